@@ -1,0 +1,63 @@
+// RAII holders and small helpers around the FFmpeg C API. Every flow uses these, so a failing step
+// can never leak or double-free a context, and every negative return code becomes an AvError.
+#pragma once
+
+#include "error.h"
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace av {
+
+struct FormatCloser { void operator()(AVFormatContext* p) const { avformat_close_input(&p); } };
+struct CodecCloser { void operator()(AVCodecContext* p) const { avcodec_free_context(&p); } };
+struct FrameCloser { void operator()(AVFrame* p) const { av_frame_free(&p); } };
+struct PacketCloser { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct GraphCloser { void operator()(AVFilterGraph* p) const { avfilter_graph_free(&p); } };
+struct SwsCloser { void operator()(SwsContext* p) const { sws_freeContext(p); } };
+
+using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecCloser>;
+using Frame = std::unique_ptr<AVFrame, FrameCloser>;
+using Packet = std::unique_ptr<AVPacket, PacketCloser>;
+using FilterGraph = std::unique_ptr<AVFilterGraph, GraphCloser>;
+using Sws = std::unique_ptr<SwsContext, SwsCloser>;
+
+// av_strerror's text for a return code.
+QString error_text(int code);
+
+// Throws AvError with error_text(code) when code is negative; returns code otherwise.
+int check(int code);
+
+Frame make_frame();
+Packet make_packet();
+
+// Opens a file for demuxing and reads its stream information.
+FormatContext open_input(const QString& path);
+
+// Index of the first video stream, or -1.
+int first_video_stream(const AVFormatContext* format);
+
+// How a decoder spreads its work over threads.
+struct Threading {
+    int count = 0;                                  // 0: FFmpeg picks
+    int type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+};
+
+// Opens a decoder for a stream with the given threading.
+CodecContext open_decoder(const AVStream* stream, Threading threading = {});
+
+// Converts a decoded frame to a packed 24-bit RGB image of the given size (the frame's own size when
+// empty) that owns its pixels. The scaler follows the frame's own colour description, so the preview,
+// the capture and the export see the same pixels. Throws AvError when the scaler cannot be set up.
+QImage to_rgb888(const AVFrame* frame, QSize size = {});
+
+}  // namespace av

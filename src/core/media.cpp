@@ -1,0 +1,259 @@
+#include "media.h"
+
+#include "av.h"
+#include "numbers.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace media {
+
+namespace {
+
+// An open file with its first video stream and a decoder for it.
+struct Source {
+    av::FormatContext format;
+    AVStream* stream = nullptr;
+    av::CodecContext decoder;
+};
+
+AVStream* video_stream(const av::FormatContext& format)
+{
+    const int index = av::first_video_stream(format.get());
+    if (index < 0)
+        throw vellumo::Error(QStringLiteral("File không có video stream."));
+    return format->streams[index];
+}
+
+Source open_source(const QString& path)
+{
+    Source source;
+    source.format = av::open_input(path);
+    source.stream = video_stream(source.format);
+    source.decoder = av::open_decoder(source.stream);
+    return source;
+}
+
+// Decodes on from the current read position into `frame`; false at the end of the stream.
+bool next_frame(Source& source, AVFrame* frame)
+{
+    av::Packet packet = av::make_packet();
+    for (;;) {
+        const int received = avcodec_receive_frame(source.decoder.get(), frame);
+        if (received == 0)
+            return true;
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR(EAGAIN))
+            av::check(received);
+
+        const int read = av_read_frame(source.format.get(), packet.get());
+        if (read == AVERROR_EOF) {
+            av::check(avcodec_send_packet(source.decoder.get(), nullptr));
+            continue;
+        }
+        av::check(read);
+        if (packet->stream_index == source.stream->index)
+            av::check(avcodec_send_packet(source.decoder.get(), packet.get()));
+        av_packet_unref(packet.get());
+    }
+}
+
+bool has_time_base(const AVStream* stream)
+{
+    return stream->time_base.num > 0 && stream->time_base.den > 0;
+}
+
+QString prores_label(const QString& profile)
+{
+    static const QHash<QString, QString> suffixes{
+        {QStringLiteral("proxy"), QStringLiteral("422 Proxy")}, {QStringLiteral("lt"), QStringLiteral("422 LT")},
+        {QStringLiteral("standard"), QStringLiteral("422")},    {QStringLiteral("sd"), QStringLiteral("422")},
+        {QStringLiteral("hq"), QStringLiteral("422 HQ")},       {QStringLiteral("4444"), QStringLiteral("4444")},
+        {QStringLiteral("4444 xq"), QStringLiteral("4444 XQ")}, {QStringLiteral("xq"), QStringLiteral("4444 XQ")},
+    };
+    const QString trimmed = profile.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("ProRes 422");
+    return QStringLiteral("ProRes ") + suffixes.value(trimmed.toLower(), trimmed);
+}
+
+}  // namespace
+
+const QStringList& VIDEO_EXTS()
+{
+    static const QStringList exts{".ts",  ".avi", ".dpx",  ".flv",  ".m2v",  ".m4v",  ".mkv",
+                                  ".mov", ".mp4", ".mpg",  ".mts",  ".mxf",  ".r3d",  ".wmv",
+                                  ".braw", ".m2ts", ".mpeg", ".webm", ".prores"};
+    return exts;
+}
+
+QString MediaInfo::codec_label() const
+{
+    if (codec == QLatin1String("prores"))
+        return prores_label(profile);
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("h264"), QStringLiteral("H.264")},  {QStringLiteral("hevc"), QStringLiteral("H.265")},
+        {QStringLiteral("mpeg4"), QStringLiteral("MPEG-4")}, {QStringLiteral("vp9"), QStringLiteral("VP9")},
+        {QStringLiteral("av1"), QStringLiteral("AV1")},      {QStringLiteral("dnxhd"), QStringLiteral("DNxHD")},
+        {QStringLiteral("mjpeg"), QStringLiteral("MJPEG")},
+    };
+    if (codec.isEmpty())
+        return QStringLiteral("?");
+    return labels.value(codec, codec.toUpper());
+}
+
+double MediaInfo::aspect() const
+{
+    return height == 0 ? 16.0 / 9.0 : static_cast<double>(width) / height;
+}
+
+QString MediaInfo::spec_line() const
+{
+    const double mb = static_cast<double>(size_bytes) / 1048576.0;
+    const QString size = mb >= 1024 ? QString::number(mb / 1024, 'f', 2) + QStringLiteral(" GB")
+                                    : QString::number(mb, 'f', 0) + QStringLiteral(" MB");
+    const QString dot = QStringLiteral("  ·  ");
+    return QStringLiteral("%1×%2").arg(width).arg(height) + dot + numbers::general(fps, 4) + QStringLiteral(" fps")
+           + dot + codec_label() + dot + size;
+}
+
+MediaInfo probe(const QString& path)
+{
+    const av::FormatContext format = av::open_input(path);
+    const AVStream* stream = video_stream(format);
+    const AVCodecParameters* par = stream->codecpar;
+
+    MediaInfo info;
+    info.path = path;
+    info.name = QFileInfo(path).fileName();
+
+    const AVRational rate = stream->avg_frame_rate;
+    if (rate.num != 0 && rate.den != 0 && av_q2d(rate) != 0.0)
+        info.fps = av_q2d(rate);
+
+    if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream))
+        info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (format->duration != AV_NOPTS_VALUE)
+        info.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
+
+    // The decoder's view of the stream: its name, profile name and pixel format.
+    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    av::CodecContext context(avcodec_alloc_context3(decoder));
+    if (!context)
+        throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+    av::check(avcodec_parameters_to_context(context.get(), par));
+    info.width = context->width;
+    info.height = context->height;
+    info.codec = QString::fromUtf8(decoder ? decoder->name : avcodec_get_name(par->codec_id));
+    if (const char* profile = avcodec_profile_name(par->codec_id, context->profile))
+        info.profile = QString::fromUtf8(profile);
+    if (const char* pix_fmt = av_get_pix_fmt_name(context->pix_fmt))
+        info.pix_fmt = QString::fromUtf8(pix_fmt);
+
+    const QFileInfo file(path);
+    info.size_bytes = file.exists() ? file.size() : 0;
+    return info;
+}
+
+PtsTable probe_pts(const QString& path)
+{
+    try {
+        const av::FormatContext format = av::open_input(path);
+        const int index = video_stream(format)->index;
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+        PtsTable pts;
+        av::Packet packet = av::make_packet();
+        bool cut_short = false;
+        for (;;) {
+            const int read = av_read_frame(format.get(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            av::check(read);
+            // FFmpeg ends a truncated file with a clean EOF after a packet it could only read in part.
+            cut_short = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
+            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE)
+                pts.push_back(packet->pts);
+            av_packet_unref(packet.get());
+        }
+        if (cut_short || (format->pb && format->pb->error < 0))
+            return {};
+        std::sort(pts.begin(), pts.end());
+        return pts;
+    } catch (const vellumo::Error&) {
+        return {};
+    }
+}
+
+std::int64_t frame_count(const MediaInfo& info, const PtsTable& pts)
+{
+    if (!pts.empty())
+        return static_cast<std::int64_t>(pts.size());
+    if (info.duration != 0.0 && info.fps != 0.0)
+        return std::max<std::int64_t>(1, numbers::round_half_even(info.duration * info.fps));
+    return 1;
+}
+
+QImage thumbnail(const QString& path, QSize size, double seconds)
+{
+    QImage picture;
+    try {
+        Source source = open_source(path);
+        const AVStream* stream = source.stream;
+        if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream)) {
+            const double length = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+            seconds = std::min(seconds, std::max(0.0, length / 3));
+        }
+        if (seconds > 0 && has_time_base(stream)) {
+            const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
+            av::check(av_seek_frame(source.format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD));
+        }
+        const av::Frame frame = av::make_frame();
+        if (!next_frame(source, frame.get()))
+            return {};
+        picture = av::to_rgb888(frame.get());
+    } catch (const vellumo::Error&) {
+        return {};
+    }
+
+    QImage canvas(size, QImage::Format_RGB888);
+    canvas.fill(Qt::black);
+    const QImage scaled = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    painter.drawImage((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2, scaled);
+    return canvas;
+}
+
+QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index, double fps)
+{
+    try {
+        Source source = open_source(path);
+        const bool in_table = index >= 0 && index < static_cast<std::int64_t>(pts.size());
+        if (in_table) {
+            av::check(av_seek_frame(source.format.get(), source.stream->index, pts[index], AVSEEK_FLAG_BACKWARD));
+        } else {
+            const double seconds = static_cast<double>(index) / (fps == 0.0 ? 25.0 : fps);
+            av::check(av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
+                                    AVSEEK_FLAG_BACKWARD));
+        }
+        const av::Frame frame = av::make_frame();
+        while (next_frame(source, frame.get())) {
+            const bool early = in_table && frame->pts != AV_NOPTS_VALUE && frame->pts < pts[index];
+            if (!early)
+                return av::to_rgb888(frame.get());
+            av_frame_unref(frame.get());
+        }
+    } catch (const vellumo::Error&) {
+    }
+    return {};
+}
+
+}  // namespace media

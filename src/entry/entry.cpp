@@ -1,0 +1,44 @@
+#include "entry.h"
+
+#include "console.h"
+#include "modes.h"
+
+#include <QStringList>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+int vellumo_main(int argc, char** argv)
+{
+    console::use_utf8();
+    av_log_set_level(AV_LOG_FATAL);  // the modes report failures in their own words
+
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    // The first flag in this order wins, wherever it stands on the command line.
+    if (args.contains(QLatin1String("--info")))
+        return modes::info();
+    if (args.contains(QLatin1String("--fetchtest")))
+        return modes::fetchtest();
+    if (args.contains(QLatin1String("--dllcheck")))
+        return modes::dllcheck(argc, argv);
+    for (const char* flag : {"--guicheck", "--updatetest", "--updateinstall"}) {
+        if (args.contains(QLatin1String(flag)))
+            return modes::unavailable(QLatin1String(flag));
+    }
+    const qsizetype selftest = args.indexOf(QLatin1String("--selftest"));
+    if (selftest >= 0) {
+        if (selftest + 1 >= args.size()) {
+            console::line(QStringLiteral("Thiếu đường dẫn file sau --selftest"));
+            return 2;
+        }
+        return modes::selftest(args.at(selftest + 1));
+    }
+
+    console::line(QStringLiteral("Cửa sổ desktop chưa có trong bản dựng này — hãy dùng một chế độ dòng lệnh "
+                                 "(--info, --dllcheck, --selftest <file>)"));
+    return 1;
+}

@@ -1,0 +1,17 @@
+// The command-line diagnostic modes. Each returns the process exit status.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace modes {
+
+int info();
+int fetchtest();
+int dllcheck(int argc, char** argv);
+int selftest(const QString& path);
+
+// A mode whose part of the program is not in this build: says so and fails.
+int unavailable(const QString& flag);
+
+}  // namespace modes

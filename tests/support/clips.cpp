@@ -1,0 +1,111 @@
+#include "clips.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace clips {
+
+namespace {
+
+constexpr int GRID = 4;
+
+void require(const QString& error)
+{
+    if (!error.isEmpty())
+        QTest::qFail(qPrintable(QStringLiteral("ffmpeg failed: ") + error), __FILE__, __LINE__);
+}
+
+}  // namespace
+
+Spec Spec::long_gop(int frames)
+{
+    Spec spec;
+    spec.frames = frames;
+    spec.codec << QStringLiteral("-g") << QString::number(frames + 1) << QStringLiteral("-keyint_min")
+               << QString::number(frames + 1) << QStringLiteral("-sc_threshold") << QStringLiteral("0")
+               << QStringLiteral("-bf") << QStringLiteral("3") << QStringLiteral("-crf") << QStringLiteral("12");
+    return spec;
+}
+
+Spec Spec::intra(int frames)
+{
+    Spec spec;
+    spec.frames = frames;
+    spec.codec = {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("2"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p")};
+    return spec;
+}
+
+QString ffmpeg(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                                                        QStringLiteral("error"), QStringLiteral("-y")} + args);
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("ffmpeg did not finish: ") + process.errorString();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString::fromUtf8(process.readAllStandardError());
+    return {};
+}
+
+QString numbered(const QString& path, const Spec& spec)
+{
+    // Cell k (row-major over a 4×4 grid) is white when bit k of the frame number is set.
+    const QString picture = QStringLiteral(
+        "color=c=black:s=%1x%2:r=%3,format=yuv444p,"
+        "geq=lum='if(bitand(N,pow(2,floor(X*%4/W)+%4*floor(Y*%4/H))),235,16)':cb=128:cr=128")
+                                .arg(spec.size.width())
+                                .arg(spec.size.height())
+                                .arg(spec.rate)
+                                .arg(GRID);
+    QStringList args{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,
+                     QStringLiteral("-frames:v"), QString::number(spec.frames)};
+    require(ffmpeg(args + spec.codec + spec.extra + QStringList{path}));
+    return path;
+}
+
+int read_number(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    int number = 0;
+    for (int bit = 0; bit < GRID * GRID; ++bit) {
+        const int cx = (2 * (bit % GRID) + 1) * gray.width() / (2 * GRID);
+        const int cy = (2 * (bit / GRID) + 1) * gray.height() / (2 * GRID);
+        const int level = qGray(gray.pixel(cx, cy));
+        if (level > 80 && level < 170)
+            return -1;  // neither black nor white: not a clean numbered frame
+        if (level >= 170)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+QString truncated(const QString& source, const QString& path, double fraction)
+{
+    QFile in(source);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        QTest::qFail("cannot copy a clip to truncate it", __FILE__, __LINE__);
+    out.write(in.read(static_cast<qint64>(static_cast<double>(in.size()) * fraction)));
+    return path;
+}
+
+QString audio_only(const QString& path)
+{
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:duration=1"), path}));
+    return path;
+}
+
+QString text_file(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        QTest::qFail("cannot write a text file", __FILE__, __LINE__);
+    return path;
+}
+
+}  // namespace clips

@@ -1,0 +1,45 @@
+// Test clips made at run time with the ffmpeg tool. Numbered clips carry each frame's index in their
+// picture (a 4×4 grid of black and white cells, one bit each), so a test can tell exactly which frame
+// a decoder gave back.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace clips {
+
+struct Spec {
+    int frames = 50;
+    QString rate = QStringLiteral("25");  // an ffmpeg rate: "25", "30000/1001"
+    QSize size{256, 144};
+    QStringList codec{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                      QStringLiteral("yuv420p")};
+    QStringList extra;  // further output options: a muxer, a time-stamp filter
+
+    // H.264 with one key frame for the whole clip and three B-frames between references.
+    static Spec long_gop(int frames);
+    // Every frame a key frame (MJPEG).
+    static Spec intra(int frames);
+};
+
+// Writes a numbered clip to `path`; returns the path. Fails the running test when ffmpeg fails.
+QString numbered(const QString& path, const Spec& spec = {});
+
+// The index a numbered clip's frame carries, or -1 when the picture does not read as one.
+int read_number(const QImage& image);
+
+// Runs the ffmpeg tool quietly with `args`; returns its error output when it fails, else an empty text.
+QString ffmpeg(const QStringList& args);
+
+// A copy of `source` cut to the first `fraction` of its bytes.
+QString truncated(const QString& source, const QString& path, double fraction);
+
+// One second of a sine tone with no video stream.
+QString audio_only(const QString& path);
+
+// Writes `text` into a file (for example a text file named like a video).
+QString text_file(const QString& path, const QByteArray& text);
+
+}  // namespace clips
