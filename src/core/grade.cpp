@@ -114,7 +114,9 @@ QImage paint_geom(const QImage& image, const Grade& grade, int out_w, int out_h)
     transform *= QTransform::fromTranslate(out_w / 2.0 + grade.off_x / 100.0 * sw * fit,
                                            out_h / 2.0 + grade.off_y / 100.0 * sh * fit);
     painter.setTransform(transform);
-    painter.drawImage(QPointF(0.0, 0.0), image);
+    // The painter's fast bilinear paths read 32-bit pixels; packed 24-bit frames would take its slow one.
+    const bool fast = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    painter.drawImage(QPointF(0.0, 0.0), fast ? image : image.convertToFormat(QImage::Format_RGB32));
     painter.end();
     return out;
 }

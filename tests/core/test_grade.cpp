@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -263,20 +264,33 @@ private slots:
         QCOMPARE(grade::cached_tables(), tables_before);  // saturation alone never builds tables
     }
 
-    void saturation_minus_100_is_truncated_luma()
+    void saturation_on_a_real_picture_data()
     {
+        QTest::addColumn<int>("saturation");
+        QTest::newRow("-100: grey, truncated luma") << -100;
+        QTest::newRow("-35") << -35;
+        QTest::newRow("+60") << 60;
+    }
+    // The vectorised pass against the sums written out one pixel at a time.
+    void saturation_on_a_real_picture()
+    {
+        QFETCH(int, saturation);
         Grade g;
-        g.saturation = -100;
+        g.saturation = saturation;
+        const float keep = float(1.0 + saturation / 100.0);
         const QImage out = grade::render(_small, g);
         QCOMPARE(out.size(), _small.size());
+        const auto mix = [keep](float luma, int c) { return int(std::clamp(luma + (float(c) - luma) * keep, 0.0f, 255.0f)); };
         for (int y = 0; y < out.height(); ++y)
             for (int x = 0; x < out.width(); ++x) {
                 const QRgb s = _small.pixel(x, y);
                 const float luma = float(qRed(s)) * 0.2126f + float(qGreen(s)) * 0.7152f + float(qBlue(s)) * 0.0722f;
                 const QRgb p = out.pixel(x, y);
-                QCOMPARE(qRed(p), int(luma));
-                QCOMPARE(qGreen(p), int(luma));
-                QCOMPARE(qBlue(p), int(luma));
+                QCOMPARE(qRed(p), mix(luma, qRed(s)));
+                QCOMPARE(qGreen(p), mix(luma, qGreen(s)));
+                QCOMPARE(qBlue(p), mix(luma, qBlue(s)));
+                if (saturation == -100)
+                    QVERIFY(qRed(p) == int(luma) && qGreen(p) == int(luma) && qBlue(p) == int(luma));
             }
     }
 
