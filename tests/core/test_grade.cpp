@@ -148,9 +148,14 @@ private slots:
         QFETCH(Grade, grade);
         QFETCH(QRectF, box);
         const QRectF got = grade.crop_box();
-        QVERIFY2(qAbs(got.x() - box.x()) < 1e-12 && qAbs(got.y() - box.y()) < 1e-12 &&
-                     qAbs(got.width() - box.width()) < 1e-12 && qAbs(got.height() - box.height()) < 1e-12,
-                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+        const auto close = [](double a, double b) { return qAbs(a - b) < 1e-12; };
+        QVERIFY2(close(got.x(), box.x()) && close(got.y(), box.y()) && close(got.width(), box.width()) &&
+                     close(got.height(), box.height()),
+                 qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(got.width())
+                                .arg(got.height())));
     }
 
     void set_crop_box_data()
@@ -280,7 +285,9 @@ private slots:
         const float keep = float(1.0 + saturation / 100.0);
         const QImage out = grade::render(_small, g);
         QCOMPARE(out.size(), _small.size());
-        const auto mix = [keep](float luma, int c) { return int(std::clamp(luma + (float(c) - luma) * keep, 0.0f, 255.0f)); };
+        const auto mix = [keep](float luma, int c) {
+            return int(std::clamp(luma + (float(c) - luma) * keep, 0.0f, 255.0f));
+        };
         for (int y = 0; y < out.height(); ++y)
             for (int x = 0; x < out.width(); ++x) {
                 const QRgb s = _small.pixel(x, y);
