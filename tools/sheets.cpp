@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -267,11 +268,21 @@ QPixmap widget_sheet(QApplication& app)
     app.processEvents();
     const QPixmap menu_shot = menu.grab();
 
-    QPixmap sheet(widgets.width() + menu_shot.width() + 32, std::max(widgets.height(), menu_shot.height() + 32));
+    QMessageBox alert(QMessageBox::NoIcon, QStringLiteral("Vellumo"), QStringLiteral("Can’t read this file."),
+                      QMessageBox::Ok);
+    alert.setIconPixmap(icons::app_logo(64));
+    alert.show();
+    app.processEvents();
+    const QPixmap alert_shot = alert.grab();
+
+    const int side = std::max(menu_shot.width(), alert_shot.width());
+    QPixmap sheet(widgets.width() + side + 32,
+                  std::max(widgets.height(), menu_shot.height() + alert_shot.height() + 48));
     sheet.fill(QColor(theme::BG));
     QPainter painter(&sheet);
     painter.drawPixmap(0, 0, widgets);
     painter.drawPixmap(widgets.width() + 16, 16, menu_shot);
+    painter.drawPixmap(widgets.width() + 16, menu_shot.height() + 32, alert_shot);
     return sheet;
 }
 
