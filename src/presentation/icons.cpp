@@ -25,7 +25,7 @@ QBrush ink(const QString& color, double size)
     return color == AI ? ai_brush(size) : QBrush(QColor(color));
 }
 
-// A transparent square of `size` logical pixels at the icon density, with a painter ready to draw on it.
+// A transparent square of `size` logical pixels at the icon density.
 QPixmap blank(int size, int dpr)
 {
     QPixmap canvas(size * dpr, size * dpr);
@@ -48,7 +48,8 @@ QPixmap png_pixmap(const QString& kind, const QString& color, int size, double d
         return *hit;
 
     QPixmap canvas = blank(size, dpr);
-    const QImage figure(QDir(_assets_dir()).filePath(PNG_ICONS().value(kind)));
+    const QString assets = _assets_dir();
+    const QImage figure = assets.isEmpty() ? QImage() : QImage(QDir(assets).filePath(PNG_ICONS().value(kind)));
     if (!figure.isNull()) {
         const int px = size * dpr;
         const int box = std::max<int>(1, int(numbers::round_half_even(px * PNG_FILL(kind))));

@@ -168,6 +168,14 @@ private slots:
 
     void assets_are_found()
     {
+        // An installed copy beside the executable or in the prefix's data folder comes before the source tree.
+        const QDir binary(QCoreApplication::applicationDirPath());
+        const QStringList candidates = icons::_assets_candidates();
+        QCOMPARE(candidates.mid(candidates.size() - 3, 2),
+                 QStringList({binary.filePath(QStringLiteral("assets")),
+                              binary.filePath(QStringLiteral("../share/vellumo/assets"))}));
+        QCOMPARE(QDir::cleanPath(candidates.last()), icons::_assets_dir());
+
         const QDir assets(icons::_assets_dir());
         QVERIFY(!assets.path().isEmpty());
         for (const QString& file : icons::PNG_ICONS()) {
