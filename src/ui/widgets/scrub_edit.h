@@ -22,9 +22,6 @@ public:
     // Within the bounds, then rounded to a whole number, halves to even.
     double clamp(double value) const;
 
-    // NUM_H high: the style sheet's smaller minimum for number boxes replaces the minimum a fixed height sets.
-    QSize sizeHint() const override;
-
 signals:
     void edited(double value);
     void scrubbing(bool active);
