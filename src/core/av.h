@@ -18,6 +18,7 @@ extern "C" {
 namespace av {
 
 struct FormatCloser { void operator()(AVFormatContext* p) const { avformat_close_input(&p); } };
+struct OutputCloser { void operator()(AVFormatContext* p) const { avformat_free_context(p); } };
 struct CodecCloser { void operator()(AVCodecContext* p) const { avcodec_free_context(&p); } };
 struct FrameCloser { void operator()(AVFrame* p) const { av_frame_free(&p); } };
 struct PacketCloser { void operator()(AVPacket* p) const { av_packet_free(&p); } };
@@ -25,6 +26,7 @@ struct GraphCloser { void operator()(AVFilterGraph* p) const { avfilter_graph_fr
 struct SwsCloser { void operator()(SwsContext* p) const { sws_freeContext(p); } };
 
 using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
+using OutputContext = std::unique_ptr<AVFormatContext, OutputCloser>;  // a muxer; its custom I/O is not its own
 using CodecContext = std::unique_ptr<AVCodecContext, CodecCloser>;
 using Frame = std::unique_ptr<AVFrame, FrameCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;

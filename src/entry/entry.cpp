@@ -37,8 +37,10 @@ int vellumo_main(int argc, char** argv)
         }
         return modes::selftest(args.at(selftest + 1));
     }
+    if (args.contains(QLatin1String("--export")))
+        return modes::export_gif(argc, argv);
 
     console::line(QStringLiteral("Cửa sổ desktop chưa có trong bản dựng này — hãy dùng một chế độ dòng lệnh "
-                                 "(--info, --dllcheck, --selftest <file>)"));
+                                 "(--info, --dllcheck, --selftest <file>, --export <file> -o <gif>)"));
     return 1;
 }
