@@ -3,10 +3,10 @@
 #include "core/encoder.h"
 #include "core/export_thread.h"
 #include "core/numbers.h"
+#include "measure.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -96,12 +96,11 @@ QString make_clip(const QString& name, const QStringList& codec)
     QDir().mkpath(QFileInfo(path).path());
     std::printf("making %s (once)...\n", qPrintable(path));
     std::fflush(stdout);
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                        "testsrc2=s=1920x1080:r=25:d=8"} +
-                                                codec + QStringList{path + ".part.mov"});
-    process.waitForFinished(-1);
-    return process.exitCode() == 0 && QFile::rename(path + ".part.mov", path) ? path : QString();
+    const QString partial = path + QStringLiteral(".part.mov");
+    const bool made = measure::run_tool(QStringLiteral("ffmpeg"),
+                                        QStringList{"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                    "testsrc2=s=1920x1080:r=25:d=8"} + codec + QStringList{partial});
+    return made && QFile::rename(partial, path) ? path : QString();
 }
 
 grade::Grade every_field()

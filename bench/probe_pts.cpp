@@ -1,45 +1,15 @@
 // Frame-table read (demux only) against ffprobe's packet listing of the same file, median of 5 runs each.
 #include "core/media.h"
+#include "measure.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int RUNS = 5;
-
-double median_ms(const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < RUNS; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[RUNS / 2];
-}
-
-bool run_tool(const QString& program, const QStringList& args, QByteArray* out = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    if (out)
-        *out = process.readAllStandardOutput();
-    return true;
-}
 
 // A 10-minute 1080p H.264 clip, made once and kept between runs.
 QString ten_minute_clip()
@@ -51,9 +21,10 @@ QString ten_minute_clip()
     std::printf("making %s (once)...\n", qPrintable(path));
     std::fflush(stdout);
     const QString partial = path + QStringLiteral(".part.mp4");
-    const bool made = run_tool(QStringLiteral("ffmpeg"),
-                               {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=600",
-                                "-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-b:v", "8M", partial});
+    const bool made =
+        measure::run_tool(QStringLiteral("ffmpeg"),
+                          {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=600",
+                           "-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-b:v", "8M", partial});
     return made && QFile::rename(partial, path) ? path : QString();
 }
 
@@ -67,12 +38,12 @@ int main(int argc, char** argv)
         return 1;
 
     size_t frames = 0;
-    const double ours = median_ms([&] { frames = media::probe_pts(clip).size(); });
+    const double ours = measure::median_ms(RUNS, [&] { frames = media::probe_pts(clip).size(); });
     QByteArray listing;
-    const double theirs = median_ms([&] {
-        run_tool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts",
-                                             "-of", "csv", clip},
-                 &listing);
+    const double theirs = measure::median_ms(RUNS, [&] {
+        measure::run_tool(QStringLiteral("ffprobe"),
+                          {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts", "-of", "csv", clip},
+                          &listing);
     });
     const qsizetype listed = listing.count('\n');
 

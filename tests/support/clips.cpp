@@ -100,6 +100,14 @@ QString audio_only(const QString& path)
     return path;
 }
 
+QImage picture(const QString& path, QSize size, const QString& source)
+{
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("%1=s=%2x%3").arg(source).arg(size.width()).arg(size.height()),
+                    QStringLiteral("-frames:v"), QStringLiteral("1"), path}));
+    return QImage(path).convertToFormat(QImage::Format_RGB888);
+}
+
 QString text_file(const QString& path, const QByteArray& text)
 {
     QFile file(path);

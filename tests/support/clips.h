@@ -39,6 +39,10 @@ QString truncated(const QString& source, const QString& path, double fraction);
 // One second of a sine tone with no video stream.
 QString audio_only(const QString& path);
 
+// One still of an ffmpeg test source ("testsrc2", "smptehdbars", …) of `size`, written as a PNG to `path`
+// and read back in packed 24-bit RGB, the form in which decoded frames reach the grade.
+QImage picture(const QString& path, QSize size, const QString& source = QStringLiteral("testsrc2"));
+
 // Writes `text` into a file (for example a text file named like a video).
 QString text_file(const QString& path, const QByteArray& text);
 

@@ -1,0 +1,106 @@
+#include "encoder.h"
+
+#include "numbers.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace encoder {
+
+namespace {
+
+const QString SIERRA = QStringLiteral("sierra2_4a");
+
+}  // namespace
+
+int Settings::colors() const
+{
+    // Fewer than 64 colours wash skin tones out; the clamp holds a quality outside 10..100 in range.
+    const auto count = numbers::round_half_even(24.0 + 232.0 * quality / 100.0);
+    return static_cast<int>(std::clamp<std::int64_t>(count, 24, 256));
+}
+
+QString Settings::dither() const
+{
+    if (quality >= 85)
+        return SIERRA;
+    return quality >= 55 ? QStringLiteral("bayer:bayer_scale=3") : QStringLiteral("bayer:bayer_scale=5");
+}
+
+std::int64_t Settings::estimate_bytes(double seconds) const
+{
+    const std::int64_t frames =
+        std::max<std::int64_t>(1, numbers::round_half_even(seconds / std::max(0.05, speed) * fps));
+    double per_pixel = 0.15 + 0.25 * colors() / 256;
+    const QString method = dither();
+    if (method == SIERRA)
+        per_pixel += 0.03;
+    else if (method.endsWith(QLatin1String("=3")))
+        per_pixel += 0.01;
+    return static_cast<std::int64_t>(static_cast<double>(std::int64_t(width) * height * frames) * per_pixel);
+}
+
+QString Preset::spec() const
+{
+    return QStringLiteral("%1p · %2 fps")
+        .arg(height)
+        .arg(numbers::general(fps))
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QSize Preset::out_size(int src_w, int src_h) const
+{
+    if (src_w <= 0 || src_h <= 0)
+        return {0, 0};
+    const int h = std::min(height, src_h);
+    return {even(static_cast<double>(src_w) * h / src_h), even(h)};
+}
+
+Settings Preset::settings(int src_w, int src_h) const
+{
+    const QSize size = out_size(src_w, src_h);
+    Settings st;
+    st.fps = fps;
+    st.quality = quality;
+    st.width = size.width();
+    st.height = size.height();
+    return st;
+}
+
+int even(double n)
+{
+    std::int64_t rounded = numbers::round_half_even(n);
+    if (rounded % 2 != 0)
+        --rounded;
+    return static_cast<int>(std::max<std::int64_t>(2, rounded));
+}
+
+int nearest_fps_index(double fps)
+{
+    int best = 0;
+    for (int i = 1; i < int(FPS_STEPS.size()); ++i)
+        if (std::abs(FPS_STEPS[i] - fps) < std::abs(FPS_STEPS[best] - fps))
+            best = i;
+    return best;
+}
+
+const Preset& preset_by_key(const QString& key)
+{
+    const auto found = std::find_if(PRESETS.begin(), PRESETS.end(),
+                                    [&key](const Preset& preset) { return key == QLatin1String(preset.key); });
+    return found != PRESETS.end() ? *found : PRESETS.front();
+}
+
+QString suggest_name(const QString& src_path, const Settings& st)
+{
+    QString tail;
+    if (std::abs(st.speed - 1.0) > 0.000001)
+        tail += QLatin1Char('_') + numbers::general(st.speed * 100.0) + QStringLiteral("pc");
+    if (st.reverse)
+        tail += QStringLiteral("_rev");
+    return QFileInfo(src_path).completeBaseName() + QLatin1Char('_') + QString::number(st.height) + QLatin1Char('p') +
+           numbers::general(st.fps) + tail + QStringLiteral(".gif");
+}
+
+}  // namespace encoder
