@@ -30,7 +30,7 @@ struct Measure {
 };
 
 // Runs `work` in a child process RUNS times.
-Measure measure(const std::function<int()>& work, const QString& output)
+Measure in_child(const std::function<int()>& work, const QString& output)
 {
     std::vector<double> walls;
     Measure result;
@@ -149,13 +149,13 @@ int main(int argc, char** argv)
         hd_reverse.reverse = true;
         const encoder::Settings fhd = encoder::preset_by_key(QStringLiteral("fhd")).settings(1920, 1080);
 
-        const Measure tool_hd = measure([&] { return ffmpeg_tool(clip, output, hd); }, output);
-        const Measure our_hd = measure([&] { return ours(clip, output, hd, std::nullopt); }, output);
-        const Measure tool_rev = measure([&] { return ffmpeg_tool(clip, output, hd_reverse); }, output);
-        const Measure our_rev = measure([&] { return ours(clip, output, hd_reverse, std::nullopt); }, output);
-        const Measure our_graded = measure([&] { return ours(clip, output, hd, every_field()); }, output);
-        const Measure tool_fhd = measure([&] { return ffmpeg_tool(clip, output, fhd); }, output);
-        const Measure our_fhd = measure([&] { return ours(clip, output, fhd, std::nullopt); }, output);
+        const Measure tool_hd = in_child([&] { return ffmpeg_tool(clip, output, hd); }, output);
+        const Measure our_hd = in_child([&] { return ours(clip, output, hd, std::nullopt); }, output);
+        const Measure tool_rev = in_child([&] { return ffmpeg_tool(clip, output, hd_reverse); }, output);
+        const Measure our_rev = in_child([&] { return ours(clip, output, hd_reverse, std::nullopt); }, output);
+        const Measure our_graded = in_child([&] { return ours(clip, output, hd, every_field()); }, output);
+        const Measure tool_fhd = in_child([&] { return ffmpeg_tool(clip, output, fhd); }, output);
+        const Measure our_fhd = in_child([&] { return ours(clip, output, fhd, std::nullopt); }, output);
 
         row("ffmpeg hd", tool_hd, nullptr, "");
         row("vellumo hd", our_hd, &tool_hd, "ffmpeg (target ≤ 1.05)");

@@ -42,6 +42,7 @@ struct ExportThread::Pipeline {
     av::Frame frame = av::make_frame();
     av::Frame pulled = av::make_frame();
     std::int64_t next_graded = 0;
+    std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
 
@@ -197,6 +198,9 @@ struct ExportThread::Pipeline {
         const double source_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
         const double eps = 0.5 / std::max(1.0, source_rate);
         const double time_base = av_q2d(stream->time_base);
+        const AVRational frame_time = rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : AVRational{1, 25};
+        const auto origin = static_cast<std::int64_t>(std::llround(start / time_base));
+        const std::int64_t frame_length = std::max<std::int64_t>(1, av_rescale_q(1, frame_time, stream->time_base));
 
         av::Packet packet = av::make_packet();
         bool flushing = false;
@@ -227,7 +231,10 @@ struct ExportThread::Pipeline {
             if (t >= end - eps)
                 return;
             if (t >= start - eps) {
-                frame->pts = ts;
+                // Times count from the start of the stretch, so the rate filter's first slot is the first
+                // frame the user marked, wherever the stretch begins.
+                frame->pts = (ts == AV_NOPTS_VALUE ? 0 : ts) - origin;
+                fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
                 feed(frame.get());
                 drain(false);
                 const double share = (t - start) / job._duration * FEED_SHARE;
@@ -244,10 +251,12 @@ struct ExportThread::Pipeline {
         if (!last)
             throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
         if (first) {
-            first->push(nullptr);
+            first->close(fed_end);
             move_through_bake();
+            last->close(next_graded);
+        } else {
+            last->close(fed_end);
         }
-        last->push(nullptr);
         drain(true);
         writer.finish();
     }
@@ -275,17 +284,24 @@ std::int64_t ExportThread::expected_frames() const
 
 void ExportThread::start()
 {
+    // Claimed before the thread runs, so that an export started after this one always owns the path last.
+    claim();
     std::thread([self = shared_from_this()] {
 #ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "vellumo-export");
 #endif
-        self->run();
+        self->execute();
     }).detach();
 }
 
 void ExportThread::run()
 {
     claim();
+    execute();
+}
+
+void ExportThread::execute()
+{
     QString failure;
     qint64 size = 0;
     bool cancelled = false;

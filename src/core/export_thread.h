@@ -51,6 +51,7 @@ private:
     struct Pipeline;
     friend struct Pipeline;
 
+    void execute();
     qint64 export_gif();
     void claim();
     bool owns_destination() const;

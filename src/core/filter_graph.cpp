@@ -51,7 +51,12 @@ void FilterChain::set_ends(AVFilterContext* source, AVFilterContext* sink)
 
 void FilterChain::push(AVFrame* frame)
 {
-    check(av_buffersrc_add_frame_flags(_source, frame, frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0));
+    check(av_buffersrc_add_frame_flags(_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF));
+}
+
+void FilterChain::close(std::int64_t end_pts)
+{
+    check(av_buffersrc_close(_source, end_pts, AV_BUFFERSRC_FLAG_PUSH));
 }
 
 bool FilterChain::pull(AVFrame* frame)

@@ -21,8 +21,11 @@ public:
     void configure();
 
     void set_ends(AVFilterContext* source, AVFilterContext* sink);
-    // Sends a frame (keeping the caller's reference), or the end of the stream when `frame` is null.
+    // Sends a frame, keeping the caller's reference.
     void push(AVFrame* frame);
+    // Ends the stream at `end_pts` (in the source's time base): the end of the last frame, not its start,
+    // so that a rate filter keeps the last frame.
+    void close(std::int64_t end_pts);
     // Pulls the next frame into `frame`: true when one came out, false when none is ready or the graph ended.
     bool pull(AVFrame* frame);
 
