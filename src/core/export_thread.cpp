@@ -33,9 +33,7 @@ using av::FilterChain;
 // One run's FFmpeg state: the source, the graph or graphs, the writer and the counters.
 struct ExportThread::Pipeline {
     ExportThread& job;
-    av::FormatContext format;
-    AVStream* stream = nullptr;
-    av::CodecContext decoder;
+    av::Source source;
     av::GifWriter writer;
     std::optional<FilterChain> first;   // speed and rate only, when grading
     std::optional<FilterChain> last;    // the chain that ends in the palette
@@ -46,24 +44,15 @@ struct ExportThread::Pipeline {
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
 
-    Pipeline(ExportThread& export_job, av::FormatContext source)
+    explicit Pipeline(ExportThread& export_job)
         : job(export_job),
-          format(std::move(source)),
-          stream(pick_stream(format)),
-          decoder(av::open_decoder(stream)),
+          source(av::open_source(job._source)),
           writer(job._destination, out_size(), job._settings.fps),
           expected(job.expected_frames())
     {
+        AVFormatContext* format = source.format.get();
         for (unsigned i = 0; i < format->nb_streams; ++i)
-            format->streams[i]->discard = format->streams[i] == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
-
-    static AVStream* pick_stream(const av::FormatContext& format)
-    {
-        const int index = av::first_video_stream(format.get());
-        if (index < 0)
-            throw vellumo::Error(QStringLiteral("File không có video stream."));
-        return format->streams[index];
+            format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
 
     QSize out_size() const
@@ -105,12 +94,12 @@ struct ExportThread::Pipeline {
     // The graphs take the decoded frames' own size and format, so they are built at the first frame fed.
     void build(const AVFrame* sample)
     {
-        const QString source = av::buffer_options(sample->width, sample->height, sample->format, stream->time_base,
-                                                  sample->sample_aspect_ratio);
+        const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
+                                                   source.stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
         if (!job._grade) {
             last.emplace();
-            AVFilterContext* src = last->add("buffer", source);
+            AVFilterContext* src = last->add("buffer", decoded);
             AVFilterContext* end = retime(*last, src);
             end = last->then(end, "scale", QStringLiteral("%1:%2:flags=lanczos").arg(size.width()).arg(size.height()));
             last->set_ends(src, palette(*last, end));
@@ -118,7 +107,7 @@ struct ExportThread::Pipeline {
             return;
         }
         first.emplace();
-        AVFilterContext* src = first->add("buffer", source);
+        AVFilterContext* src = first->add("buffer", decoded);
         first->set_ends(src, first->then(retime(*first, src), "buffersink"));
         first->configure();
 
@@ -130,11 +119,11 @@ struct ExportThread::Pipeline {
     }
 
     // A frame of the first graph, graded exactly as the preview draws it, into the second graph.
-    void bake(const AVFrame* source)
+    void bake(const AVFrame* picture)
     {
         const QSize size = out_size();
         const QImage graded =
-            grade::render(av::to_rgb888(source), *job._grade, size.width(), size.height()).convertToFormat(QImage::Format_RGB888);
+            grade::render(av::to_rgb888(picture), *job._grade, size.width(), size.height()).convertToFormat(QImage::Format_RGB888);
         av::Frame out = av::make_frame();
         out->format = AV_PIX_FMT_RGB24;
         out->width = graded.width();
@@ -191,49 +180,34 @@ struct ExportThread::Pipeline {
     {
         const double start = job._start;
         const double end = start + job._duration;
+        // At 0 the file is where it was opened; a stream that cannot seek still exports from its start.
         const double seek_to = std::max(0.0, start - 0.5);
-        av::check(av_seek_frame(format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE), AVSEEK_FLAG_BACKWARD));
+        if (seek_to > 0) {
+            av::check(av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
+                                    AVSEEK_FLAG_BACKWARD));
+        }
 
+        const AVStream* stream = source.stream;
         const AVRational rate = stream->avg_frame_rate;
         const double source_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
         const double eps = 0.5 / std::max(1.0, source_rate);
         const double time_base = av_q2d(stream->time_base);
-        const AVRational frame_time = rate.num > 0 && rate.den > 0 ? av_inv_q(rate) : AVRational{1, 25};
         const auto origin = static_cast<std::int64_t>(std::llround(start / time_base));
-        const std::int64_t frame_length = std::max<std::int64_t>(1, av_rescale_q(1, frame_time, stream->time_base));
+        const auto frame_length = std::max<std::int64_t>(1, std::llround(1.0 / source_rate / time_base));
 
-        av::Packet packet = av::make_packet();
-        bool flushing = false;
-        for (;;) {
-            const int received = avcodec_receive_frame(decoder.get(), frame.get());
-            if (received == AVERROR_EOF)
-                return;
-            if (received == AVERROR(EAGAIN)) {
-                if (flushing)
-                    return;
-                const int read = av_read_frame(format.get(), packet.get());
-                if (read == AVERROR_EOF) {
-                    flushing = true;
-                    av::check(avcodec_send_packet(decoder.get(), nullptr));
-                    continue;
-                }
-                av::check(read);
-                if (packet->stream_index == stream->index)
-                    av::check(avcodec_send_packet(decoder.get(), packet.get()));
-                av_packet_unref(packet.get());
-                continue;
-            }
-            av::check(received);
-
+        for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
             check_cancel();
-            const std::int64_t ts = frame->best_effort_timestamp;
-            const double t = ts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ts) * time_base;
+            // A stream without time stamps is numbered on from the seek point at the source rate.
+            const std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                        ? frame->best_effort_timestamp
+                                        : std::llround((seek_to + static_cast<double>(decoded) / source_rate) / time_base);
+            const double t = static_cast<double>(ts) * time_base;
             if (t >= end - eps)
                 return;
             if (t >= start - eps) {
                 // Times count from the start of the stretch, so the rate filter's first slot is the first
                 // frame the user marked, wherever the stretch begins.
-                frame->pts = (ts == AV_NOPTS_VALUE ? 0 : ts) - origin;
+                frame->pts = ts - origin;
                 fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
                 feed(frame.get());
                 drain(false);
@@ -329,7 +303,7 @@ void ExportThread::execute()
 
 qint64 ExportThread::export_gif()
 {
-    Pipeline pipeline(*this, av::open_input(_source));
+    Pipeline pipeline(*this);
     pipeline.decode_stretch();
     pipeline.finish();
     if (_cancel)

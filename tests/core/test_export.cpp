@@ -1,4 +1,5 @@
 // The GIF export worker on generated clips whose frames carry their number.
+#include "core/av.h"
 #include "core/export_thread.h"
 #include "core/media.h"
 #include "support/clips.h"
@@ -86,6 +87,7 @@ class TestExport : public QObject {
 private slots:
     void initTestCase()
     {
+        av_log_set_level(AV_LOG_ERROR);  // palettegen reports every palette it builds
         QVERIFY(_dir.isValid());
         _clip = clips::numbered(out(QStringLiteral("nguồn có dấu cách.mp4")), clips::Spec::long_gop(100));
     }
