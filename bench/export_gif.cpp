@@ -1,5 +1,6 @@
 // GIF export against the ffmpeg tool running the same filter chain on the same stretch, side by side.
 // Every run is a child process, so wall time and peak resident memory are measured the same way for both.
+#include "core/av.h"
 #include "core/encoder.h"
 #include "core/export_thread.h"
 #include "core/numbers.h"
@@ -29,28 +30,39 @@ struct Measure {
     bool ok = true;
 };
 
-// Runs `work` in a child process RUNS times.
-Measure in_child(const std::function<int()>& work, const QString& output)
+// One run of `work` in a child process: wall time and peak resident memory.
+void run_child(const std::function<int()>& work, std::vector<double>& walls, Measure& result)
 {
-    std::vector<double> walls;
-    Measure result;
-    for (int i = 0; i < RUNS; ++i) {
-        QFile::remove(output);
-        const auto begin = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(work());
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-        result.peak_kb = std::max(result.peak_kb, usage.ru_maxrss);
-        result.ok = result.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(work());
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    result.peak_kb = std::max(result.peak_kb, usage.ru_maxrss);
+    result.ok = result.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the works RUNS times each in child processes, taking turns within each round so that a change in
+// the machine's load weighs on all of them alike.
+std::vector<Measure> in_children(const std::vector<std::function<int()>>& works, const QString& output)
+{
+    std::vector<Measure> results(works.size());
+    std::vector<std::vector<double>> walls(works.size());
+    for (int round = 0; round < RUNS; ++round) {
+        for (std::size_t w = 0; w < works.size(); ++w) {
+            QFile::remove(output);
+            run_child(works[w], walls[w], results[w]);
+            results[w].bytes = QFileInfo(output).size();
+        }
     }
-    std::sort(walls.begin(), walls.end());
-    result.wall_ms = walls[RUNS / 2];
-    result.bytes = QFileInfo(output).size();
-    return result;
+    for (std::size_t w = 0; w < works.size(); ++w) {
+        std::sort(walls[w].begin(), walls[w].end());
+        results[w].wall_ms = walls[w][RUNS / 2];
+    }
+    return results;
 }
 
 int ours(const QString& clip, const QString& output, const encoder::Settings& settings,
@@ -129,6 +141,7 @@ void row(const char* label, const Measure& m, const Measure* reference, const ch
 
 int main(int argc, char** argv)
 {
+    av_log_set_level(AV_LOG_ERROR);
     QStringList clip_paths;
     for (int i = 1; i < argc; ++i)
         clip_paths << QString::fromLocal8Bit(argv[i]);
@@ -149,13 +162,24 @@ int main(int argc, char** argv)
         hd_reverse.reverse = true;
         const encoder::Settings fhd = encoder::preset_by_key(QStringLiteral("fhd")).settings(1920, 1080);
 
-        const Measure tool_hd = in_child([&] { return ffmpeg_tool(clip, output, hd); }, output);
-        const Measure our_hd = in_child([&] { return ours(clip, output, hd, std::nullopt); }, output);
-        const Measure tool_rev = in_child([&] { return ffmpeg_tool(clip, output, hd_reverse); }, output);
-        const Measure our_rev = in_child([&] { return ours(clip, output, hd_reverse, std::nullopt); }, output);
-        const Measure our_graded = in_child([&] { return ours(clip, output, hd, every_field()); }, output);
-        const Measure tool_fhd = in_child([&] { return ffmpeg_tool(clip, output, fhd); }, output);
-        const Measure our_fhd = in_child([&] { return ours(clip, output, fhd, std::nullopt); }, output);
+        const std::vector<Measure> m = in_children(
+            {
+                [&] { return ffmpeg_tool(clip, output, hd); },
+                [&] { return ours(clip, output, hd, std::nullopt); },
+                [&] { return ffmpeg_tool(clip, output, hd_reverse); },
+                [&] { return ours(clip, output, hd_reverse, std::nullopt); },
+                [&] { return ours(clip, output, hd, every_field()); },
+                [&] { return ffmpeg_tool(clip, output, fhd); },
+                [&] { return ours(clip, output, fhd, std::nullopt); },
+            },
+            output);
+        const Measure& tool_hd = m[0];
+        const Measure& our_hd = m[1];
+        const Measure& tool_rev = m[2];
+        const Measure& our_rev = m[3];
+        const Measure& our_graded = m[4];
+        const Measure& tool_fhd = m[5];
+        const Measure& our_fhd = m[6];
 
         row("ffmpeg hd", tool_hd, nullptr, "");
         row("vellumo hd", our_hd, &tool_hd, "ffmpeg (target ≤ 1.05)");
