@@ -56,6 +56,12 @@ QString manual_hint();
 bool translocated();
 bool translocated(const QString& bundle);
 
+// Seconds since the epoch of the last check (setting update_checked_at), 0 when absent or unreadable.
+double last_checked();
+void mark_checked();
+// At least CHECK_EVERY_DAYS days have passed since the last check.
+bool check_due();
+
 // The newer release, or nothing when the running version is the newest. Raises when the feed cannot be
 // asked, so an up-to-date installation is never confused with a failed check. Blocking.
 std::optional<Release> latest(const Feed& feed = updater::feed());

@@ -1,12 +1,14 @@
 // The updater against real HTTP and HTTPS servers on 127.0.0.1, its bundle checks on plists the test
 // writes, the swap script run by bash with stand-ins for open and xattr, and its pure readers.
 #include "core/error.h"
+#include "platform/settings.h"
 #include "platform/updater.h"
 #include "platform/updater_internal.h"
 #include "support/clips.h"
 #include "support/http_server.h"
 #include "support/standin.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -207,6 +209,38 @@ private slots:
         QCOMPARE(failure_of([] { updater::install(QStringLiteral("http://127.0.0.1:9/x.zip"), {}); }),
                  QStringLiteral("đang chạy từ mã nguồn nên không tự cập nhật được — chỉ bản đóng gói .app mới làm được"));
         QCOMPARE(updater::close_orphans(), 0);
+    }
+
+    void the_last_check_time_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<double>("last");
+        QTest::addColumn<bool>("due");
+        const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        QTest::newRow("never") << QJsonValue(0.0) << 0.0 << true;
+        QTest::newRow("an hour ago") << QJsonValue(now - 3600) << now - 3600 << false;
+        QTest::newRow("a day and a second ago") << QJsonValue(now - 86401) << now - 86401 << true;
+        QTest::newRow("a number as text") << QJsonValue(QString::number(now - 60, 'f', 0)) << now - 60 << false;
+        QTest::newRow("unreadable") << QJsonValue(QStringLiteral("yesterday")) << 0.0 << true;
+        QTest::newRow("null") << QJsonValue() << 0.0 << true;
+    }
+    void the_last_check_time()
+    {
+        QFETCH(QJsonValue, stored);
+        settings::set(QStringLiteral("update_checked_at"), stored);
+        QTEST(updater::last_checked(), "last");
+        QTEST(updater::check_due(), "due");
+    }
+
+    void marking_a_check()
+    {
+        settings::set(QStringLiteral("update_checked_at"), 0.0);
+        const double before = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+        updater::mark_checked();
+        QVERIFY(updater::last_checked() >= before);
+        QVERIFY(updater::last_checked() < before + 5);
+        QVERIFY(!updater::check_due());
+        QCOMPARE(settings::get(QStringLiteral("update_checked_at")).toDouble(), updater::last_checked());
     }
 
     void latest_reads_the_release_data()
