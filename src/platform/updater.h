@@ -2,8 +2,6 @@
 // checks and swaps it in place through a script that outlives the program. Every other build updates by hand.
 #pragma once
 
-#include "core/identity.h"
-
 #include <QList>
 #include <QSslConfiguration>
 #include <QString>
