@@ -1,7 +1,11 @@
 // The command-line modes, run as the real program.
 #include "support/clips.h"
+#include "support/http_server.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,14 +16,14 @@ namespace {
 struct Run {
     int code = -1;
     QStringList lines;
-    QString errors;
+    QStringList errors;
 };
 
 Run run(const QStringList& args, const QHash<QString, QString>& env = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN"})
+    for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
@@ -30,7 +34,7 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {})
     Run result;
     result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.errors = QString::fromUtf8(process.readAllStandardError());
+    result.errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return result;
 }
 
@@ -43,6 +47,26 @@ const QStringList INTERNAL_INFO{
     "  updates: có",
     "  ask_where: có",
     "  cutdeck: có",
+};
+
+// A release feed on 127.0.0.1 with a latest release tagged `tag`, or none (404) when `tag` is empty.
+struct Feed {
+    http::Server server;
+
+    explicit Feed(const QString& tag)
+    {
+        if (tag.isEmpty())
+            return;
+        const QJsonObject zip{{"name", "Vellumo-" + tag + ".zip"},
+                              {"browser_download_url", server.origin() + "/dl/Vellumo-" + tag + ".zip"}};
+        const QJsonObject release{{"tag_name", tag}, {"body", "notes"}, {"assets", QJsonArray{zip}}};
+        server.route("/repos/orvanedev/vellumo-releases/releases/latest", {200, QJsonDocument(release).toJson()});
+    }
+
+    QHash<QString, QString> environment() const
+    {
+        return {{"VELLUMO_CHANNEL", "external"}, {"VELLUMO_VERSION", "3.7.18"}, {"VELLUMO_UPDATE_HOST", server.origin()}};
+    }
 };
 
 }  // namespace
@@ -214,16 +238,65 @@ private slots:
         QFETCH(QString, error);
         const Run result = run(args);
         QCOMPARE(result.code, 2);
-        QVERIFY2(result.errors.contains(error), qPrintable(result.errors));
+        QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
         QVERIFY(!QFileInfo::exists(QStringLiteral("x.gif")));
+    void updatetest_asks_the_feed_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("newer") << "v3.7.19" << 0 << "hỏi GitHub OK — có bản 3.7.19: Vellumo-v3.7.19.zip";
+        QTest::newRow("already the newest") << "v3.7.18" << 0 << "hỏi GitHub OK — đang là bản mới nhất";
+        QTest::newRow("feed answers 404") << "" << 2 << "HỎI KHÔNG ĐƯỢC: ";
+    }
+    void updatetest_asks_the_feed()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, answer);
+        const Feed feed(tag);
+        const Run result = run({QStringLiteral("--updatetest")}, feed.environment());
+        QTEST(result.code, "code");
+        QCOMPARE(result.lines.size(), 2);
+        QCOMPARE(result.lines.value(0), QStringLiteral("đang chạy 3.7.18"));
+        QVERIFY2(result.lines.value(1).startsWith(answer), qPrintable(result.lines.value(1)));
+        QCOMPARE(feed.server.requests().value(0).headers.value("user-agent"), QByteArray("Vellumo/3.7.18"));
+    }
+
+    void updatetest_without_a_route_to_the_feed()
+    {
+        const Run result = run({QStringLiteral("--updatetest")}, {{"VELLUMO_UPDATE_HOST", "http://127.0.0.1:9"}});
+        QCOMPARE(result.code, 2);
+        QCOMPARE(result.lines, (QStringList{"đang chạy 2.7.25", "HỎI KHÔNG ĐƯỢC: Connection refused"}));
+    }
+
+    void updateinstall_when_already_the_newest()
+    {
+        const Feed feed(QStringLiteral("v3.7.18"));
+        const Run result = run({QStringLiteral("--updateinstall")}, feed.environment());
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList{"đang là bản mới nhất, không có gì để cài"});
+        QCOMPARE(feed.server.requests().size(), 1);  // nothing downloaded
+    }
+
+    void updateinstall_failures_end_on_the_error_stream()
+    {
+        const Feed feed(QStringLiteral("v3.8"));
+        Run result = run({QStringLiteral("--updateinstall")}, feed.environment());
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList{"tải bản 3.8…"});
+        QCOMPARE(result.errors, QStringList{"Error: đang chạy từ mã nguồn nên không tự cập nhật được — chỉ bản đóng gói "
+                                            ".app mới làm được"});
+
+        result = run({QStringLiteral("--updateinstall")}, {{"VELLUMO_UPDATE_HOST", "http://127.0.0.1:9"}});
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList());
+        QCOMPARE(result.errors, QStringList{"Error: Connection refused"});
     }
 
     void modes_of_later_parts_never_claim_success_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("guicheck") << QStringList{"--guicheck"};
-        QTest::newRow("updatetest") << QStringList{"--updatetest"};
-        QTest::newRow("updateinstall") << QStringList{"--updateinstall"};
         QTest::newRow("no mode") << QStringList{};
     }
     void modes_of_later_parts_never_claim_success()
