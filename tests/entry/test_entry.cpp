@@ -240,6 +240,8 @@ private slots:
         QCOMPARE(result.code, 2);
         QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
         QVERIFY(!QFileInfo::exists(QStringLiteral("x.gif")));
+    }
+
     void updatetest_asks_the_feed_data()
     {
         QTest::addColumn<QString>("tag");
