@@ -56,18 +56,6 @@ QList<int> numbers_of(const gif_reader::Gif& gif)
     return numbers;
 }
 
-double mean_difference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (qsizetype i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
-    }
-    return sum / (x.width() * x.height() * 3.0);
-}
-
 QByteArray contents(const QString& path)
 {
     QFile file(path);
@@ -168,10 +156,10 @@ private slots:
         const QImage source = media::frame_image(_clip, media::probe_pts(_clip), 25);
         const QImage preview = grade::render(source, look, 128, 72);
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
-        QVERIFY2(mean_difference(gif.frames.first(), preview) < 3.0,
-                 qPrintable(QString::number(mean_difference(gif.frames.first(), preview))));
+        QVERIFY2(clips::mean_difference(gif.frames.first(), preview) < 3.0,
+                 qPrintable(QString::number(clips::mean_difference(gif.frames.first(), preview))));
         const QImage ungraded = source.scaled(128, 72, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QVERIFY(mean_difference(gif.frames.first(), ungraded) > 20.0);
+        QVERIFY(clips::mean_difference(gif.frames.first(), ungraded) > 20.0);
     }
 
     void geometry_keeps_the_output_size()
