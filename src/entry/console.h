@@ -1,4 +1,4 @@
-// Console output of the command-line modes: UTF-8 lines on standard output.
+// Console output of the command-line modes: UTF-8 lines on standard output (and errors on standard error).
 #pragma once
 
 #include <QString>
@@ -10,5 +10,8 @@ void use_utf8();
 
 // Writes one line to standard output and flushes it.
 void line(const QString& text);
+
+// Writes one line to standard error.
+void error_line(const QString& text);
 
 }  // namespace console

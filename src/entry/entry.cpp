@@ -25,10 +25,12 @@ int vellumo_main(int argc, char** argv)
         return modes::fetchtest();
     if (args.contains(QLatin1String("--dllcheck")))
         return modes::dllcheck(argc, argv);
-    for (const char* flag : {"--guicheck", "--updatetest", "--updateinstall"}) {
-        if (args.contains(QLatin1String(flag)))
-            return modes::unavailable(QLatin1String(flag));
-    }
+    if (args.contains(QLatin1String("--guicheck")))
+        return modes::unavailable(QStringLiteral("--guicheck"));
+    if (args.contains(QLatin1String("--updatetest")))
+        return modes::updatetest(argc, argv);
+    if (args.contains(QLatin1String("--updateinstall")))
+        return modes::updateinstall(argc, argv);
     const qsizetype selftest = args.indexOf(QLatin1String("--selftest"));
     if (selftest >= 0) {
         if (selftest + 1 >= args.size()) {
@@ -37,8 +39,10 @@ int vellumo_main(int argc, char** argv)
         }
         return modes::selftest(args.at(selftest + 1));
     }
+    if (args.contains(QLatin1String("--export")))
+        return modes::export_gif(argc, argv);
 
     console::line(QStringLiteral("Cửa sổ desktop chưa có trong bản dựng này — hãy dùng một chế độ dòng lệnh "
-                                 "(--info, --dllcheck, --selftest <file>)"));
+                                 "(--info, --dllcheck, --selftest <file>, --export <file> -o <gif>)"));
     return 1;
 }

@@ -10,6 +10,9 @@ int info();
 int fetchtest();
 int dllcheck(int argc, char** argv);
 int selftest(const QString& path);
+int export_gif(int argc, char** argv);
+int updatetest(int argc, char** argv);
+int updateinstall(int argc, char** argv);
 
 // A mode whose part of the program is not in this build: says so and fails.
 int unavailable(const QString& flag);

@@ -61,6 +61,10 @@ QString t_in(const QString& lang, const QString& key, const Values& values = {})
 // The macOS key symbols of `text` as Windows words on Windows; the text unchanged elsewhere.
 QString phim(const QString& text);
 
+// The language to use, from the setting `language` or else the system; a code that is not offered is
+// rewritten to "auto". Read once at start-up for set_lang.
+QString current();
+
 // The system's language reduced to an offered code, or FALLBACK.
 QString _system_lang();
 

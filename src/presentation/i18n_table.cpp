@@ -206,7 +206,7 @@ constexpr Text TEXTS[] = {
      "Lùi một khung hình  (←)",
      "Back one frame  (←)"},
     {"play.next",
-     "Tới một khung hình  (→)",
+     "Tiến một khung hình  (→)",
      "Forward one frame  (→)"},
     {"play.loop",
      "Lặp lại đoạn IN→OUT  (L)",
@@ -507,7 +507,7 @@ constexpr Text TEXTS[] = {
      "Xuất xong {n} video",
      "Exported {n} videos"},
     {"batch.busy",
-     "Đang có một lượt xuất chạy, chờ xong đã nhé.",
+     "Đang xuất một GIF khác, chờ xong đã nhé.",
      "An export is already running, wait for it to finish."},
 
     // Preferences window

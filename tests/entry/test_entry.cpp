@@ -1,8 +1,13 @@
 // The command-line modes, run as the real program.
 #include "support/clips.h"
+#include "support/http_server.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,13 +16,14 @@ namespace {
 struct Run {
     int code = -1;
     QStringList lines;
+    QStringList errors;
 };
 
 Run run(const QStringList& args, const QHash<QString, QString>& env = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN"})
+    for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
@@ -28,6 +34,7 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {})
     Run result;
     result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.errors = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return result;
 }
 
@@ -40,6 +47,26 @@ const QStringList INTERNAL_INFO{
     "  updates: có",
     "  ask_where: có",
     "  cutdeck: có",
+};
+
+// A release feed on 127.0.0.1 with a latest release tagged `tag`, or none (404) when `tag` is empty.
+struct Feed {
+    http::Server server;
+
+    explicit Feed(const QString& tag)
+    {
+        if (tag.isEmpty())
+            return;
+        const QJsonObject zip{{"name", "Vellumo-" + tag + ".zip"},
+                              {"browser_download_url", server.origin() + "/dl/Vellumo-" + tag + ".zip"}};
+        const QJsonObject release{{"tag_name", tag}, {"body", "notes"}, {"assets", QJsonArray{zip}}};
+        server.route("/repos/orvanedev/vellumo-releases/releases/latest", {200, QJsonDocument(release).toJson()});
+    }
+
+    QHash<QString, QString> environment() const
+    {
+        return {{"VELLUMO_CHANNEL", "external"}, {"VELLUMO_VERSION", "3.7.18"}, {"VELLUMO_UPDATE_HOST", server.origin()}};
+    }
 };
 
 }  // namespace
@@ -87,7 +114,7 @@ private slots:
 
     void first_mode_in_order_wins()
     {
-        const Run result = run({QStringLiteral("--selftest"), _clip, QStringLiteral("--info")});
+        const Run result = run({QStringLiteral("--export"), _clip, QStringLiteral("--selftest"), _clip, QStringLiteral("--info")});
         QCOMPARE(result.code, 0);
         QCOMPARE(result.lines, INTERNAL_INFO);
     }
@@ -106,11 +133,28 @@ private slots:
         QCOMPARE(result.lines, QStringList{"bản Ngoài không có Reelgrab — không có gì để thử ở đây"});
     }
 
-    void selftest_reads_a_clip()
+    void selftest_reads_a_clip_and_writes_a_gif()
     {
         const Run result = run({QStringLiteral("--selftest"), _clip});
         QCOMPARE(result.lines.value(0), QStringLiteral("clip với dấu cách.mp4: 256x144 · 29.97 fps · H.264"));
         QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 20 frame"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^xuất GIF OK — 256x144 @ 12.5 fps, [1-9][0-9]* KB$"))
+                     .match(result.lines.value(2))
+                     .hasMatch(),
+                 qPrintable(result.lines.value(2)));
+        QCOMPARE(result.code, 0);
+    }
+
+    void selftest_of_a_stream_without_duration_exports_one_second()
+    {
+        clips::Spec raw;
+        raw.frames = 40;
+        raw.extra = {QStringLiteral("-f"), QStringLiteral("h264")};
+        const QString stream = clips::numbered(_dir.filePath(QStringLiteral("raw.h264")), raw);
+        const Run result = run({QStringLiteral("--selftest"), stream});
+        QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 1 frame"));
+        QVERIFY2(result.lines.value(2).startsWith(QStringLiteral("xuất GIF OK — 256x144 @ 12.5 fps")),
+                 qPrintable(result.lines.join('\n')));
         QCOMPARE(result.code, 0);
     }
 
@@ -147,12 +191,114 @@ private slots:
                  qPrintable(result.lines.last()));
     }
 
+    void export_mode_writes_a_gif_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 8 frame, ";
+        QTest::newRow("explicit stretch and size")
+            << QStringList{"--start", "0.2", "--duration", "0.4", "--fps", "10", "--height", "72"}
+            << ": 128x72 @ 10 fps, 4 frame, ";
+        QTest::newRow("end, width, speed and reverse")
+            << QStringList{"--start", "0.1", "--end", "0.5", "--width", "100", "--fps", "10", "--speed", "2",
+                           "--reverse"}
+            << ": 100x56 @ 10 fps, 2 frame, ";
+    }
+    void export_mode_writes_a_gif()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, summary);
+        const QString gif = _dir.filePath(QStringLiteral("kết quả %1.gif").arg(QTest::currentDataTag()));
+        const Run result = run(QStringList{"--export", _clip, "-o", gif} + options);
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.lines.last().startsWith(gif + summary), qPrintable(result.lines.last()));
+        QVERIFY(result.lines.last().endsWith(QStringLiteral(" %1 byte").arg(QFileInfo(gif).size())));
+        QVERIFY(result.lines.first().startsWith(QStringLiteral("đang xuất GIF… ")));
+    }
+
+    void export_mode_refuses_bad_arguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no output") << QStringList{"--export", "a.mp4"} << "usage: vellumo --export";
+        QTest::newRow("unknown preset") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--preset", "4k"}
+                                        << "--preset: unknown preset 4k";
+        QTest::newRow("duration and end") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--duration", "1", "--end", "2"}
+                                          << "--duration and --end exclude each other";
+        QTest::newRow("quality out of range") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--quality", "5"}
+                                              << "--quality: 5 is not a number from 10 to 100";
+        QTest::newRow("not a number") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--fps", "fast"}
+                                      << "--fps: fast is not a number";
+        QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
+                                        << "AvError: No such file or directory";
+    }
+    void export_mode_refuses_bad_arguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const Run result = run(args);
+        QCOMPARE(result.code, 2);
+        QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("x.gif")));
+    }
+
+    void updatetest_asks_the_feed_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("newer") << "v3.7.19" << 0 << "hỏi GitHub OK — có bản 3.7.19: Vellumo-v3.7.19.zip";
+        QTest::newRow("already the newest") << "v3.7.18" << 0 << "hỏi GitHub OK — đang là bản mới nhất";
+        QTest::newRow("feed answers 404") << "" << 2 << "HỎI KHÔNG ĐƯỢC: ";
+    }
+    void updatetest_asks_the_feed()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, answer);
+        const Feed feed(tag);
+        const Run result = run({QStringLiteral("--updatetest")}, feed.environment());
+        QTEST(result.code, "code");
+        QCOMPARE(result.lines.size(), 2);
+        QCOMPARE(result.lines.value(0), QStringLiteral("đang chạy 3.7.18"));
+        QVERIFY2(result.lines.value(1).startsWith(answer), qPrintable(result.lines.value(1)));
+        QCOMPARE(feed.server.requests().value(0).headers.value("user-agent"), QByteArray("Vellumo/3.7.18"));
+    }
+
+    void updatetest_without_a_route_to_the_feed()
+    {
+        const Run result = run({QStringLiteral("--updatetest")}, {{"VELLUMO_UPDATE_HOST", "http://127.0.0.1:9"}});
+        QCOMPARE(result.code, 2);
+        QCOMPARE(result.lines, (QStringList{"đang chạy 2.7.25", "HỎI KHÔNG ĐƯỢC: Connection refused"}));
+    }
+
+    void updateinstall_when_already_the_newest()
+    {
+        const Feed feed(QStringLiteral("v3.7.18"));
+        const Run result = run({QStringLiteral("--updateinstall")}, feed.environment());
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList{"đang là bản mới nhất, không có gì để cài"});
+        QCOMPARE(feed.server.requests().size(), 1);  // nothing downloaded
+    }
+
+    void updateinstall_failures_end_on_the_error_stream()
+    {
+        const Feed feed(QStringLiteral("v3.8"));
+        Run result = run({QStringLiteral("--updateinstall")}, feed.environment());
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList{"tải bản 3.8…"});
+        QCOMPARE(result.errors, QStringList{"Error: đang chạy từ mã nguồn nên không tự cập nhật được — chỉ bản đóng gói "
+                                            ".app mới làm được"});
+
+        result = run({QStringLiteral("--updateinstall")}, {{"VELLUMO_UPDATE_HOST", "http://127.0.0.1:9"}});
+        QCOMPARE(result.code, 1);
+        QCOMPARE(result.lines, QStringList());
+        QCOMPARE(result.errors, QStringList{"Error: Connection refused"});
+    }
+
     void modes_of_later_parts_never_claim_success_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("guicheck") << QStringList{"--guicheck"};
-        QTest::newRow("updatetest") << QStringList{"--updatetest"};
-        QTest::newRow("updateinstall") << QStringList{"--updateinstall"};
         QTest::newRow("no mode") << QStringList{};
     }
     void modes_of_later_parts_never_claim_success()

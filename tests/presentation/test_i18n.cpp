@@ -1,4 +1,5 @@
 // The text table, lookups with their fallbacks and placeholders, key symbols, and the system language.
+#include "platform/settings.h"
 #include "presentation/i18n.h"
 
 #include <QDirIterator>
@@ -207,6 +208,30 @@ private slots:
         if (qEnvironmentVariable("LANGUAGE") != u"fr_FR:vi_VN")
             QSKIP("needs the environment CTest gives it");
         QCOMPARE(i18n::_system_lang(), VI);
+    }
+
+    void choosing_the_language_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<QString>("code");  // empty: the system's
+        QTest::addColumn<QJsonValue>("after");
+        QTest::newRow("upper case with spaces") << QJsonValue("  EN ") << EN << QJsonValue("  EN ");
+        QTest::newRow("vi") << QJsonValue("vi") << VI << QJsonValue("vi");
+        QTest::newRow("auto") << QJsonValue("auto") << "" << QJsonValue("auto");
+        QTest::newRow("empty") << QJsonValue("") << "" << QJsonValue("");
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("a code not offered") << QJsonValue("th") << "" << QJsonValue("auto");
+        QTest::newRow("a number") << QJsonValue(5) << "" << QJsonValue("auto");
+    }
+    void choosing_the_language()
+    {
+        if (!QDir::homePath().endsWith(QStringLiteral(".home")))
+            QSKIP("run through ctest: this test writes the settings file in the home folder");
+        QFETCH(QJsonValue, stored);
+        QFETCH(QString, code);
+        settings::set(QStringLiteral("language"), stored);
+        QCOMPARE(i18n::current(), code.isEmpty() ? i18n::_system_lang() : code);
+        QTEST(settings::get(QStringLiteral("language")), "after");
     }
 
     void every_row_has_both_languages()
