@@ -19,8 +19,6 @@ public:
     double value() const;
     // Shows the clamped value without emitting anything.
     void set_value(double value);
-    // Within the bounds, then rounded to a whole number, halves to even.
-    double clamp(double value) const;
 
 signals:
     void edited(double value);
@@ -32,6 +30,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Within the bounds, then rounded to a whole number, halves to even.
+    double clamp(double value) const;
     void _finish();
 
     double _lower;
