@@ -68,8 +68,8 @@ double MediaInfo::aspect() const
 QString MediaInfo::spec_line() const
 {
     const double mb = static_cast<double>(size_bytes) / 1048576.0;
-    const QString size = mb >= 1024 ? QString::number(mb / 1024, 'f', 2) + QStringLiteral(" GB")
-                                    : QString::number(mb, 'f', 0) + QStringLiteral(" MB");
+    const QString size = mb >= 1024 ? numbers::fixed(mb / 1024, 2) + QStringLiteral(" GB")
+                                    : numbers::fixed(mb, 0) + QStringLiteral(" MB");
     const QString dot = QStringLiteral("  ·  ");
     return QStringLiteral("%1×%2").arg(width).arg(height) + dot + numbers::general(fps, 4) + QStringLiteral(" fps")
            + dot + codec_label() + dot + size;

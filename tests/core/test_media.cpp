@@ -211,6 +211,7 @@ private slots:
                                           << "1920×1080  ·  29.97 fps  ·  H.264  ·  1024 MB";
         QTest::newRow("small") << 24000.0 / 1001 << qint64(3) * 1048576 << "1920×1080  ·  23.98 fps  ·  H.264  ·  3 MB";
         QTest::newRow("empty file") << 120.0 << qint64(0) << "1920×1080  ·  120 fps  ·  H.264  ·  0 MB";
+        QTest::newRow("half a MiB rounds to even") << 25.0 << qint64(2621440) << "1920×1080  ·  25 fps  ·  H.264  ·  2 MB";
     }
     void spec_line()
     {
