@@ -1,4 +1,4 @@
-// The shortest general form and rounding halves to even.
+// The shortest general form, fixed decimals and rounding halves to even.
 #include "core/numbers.h"
 
 #include <QTest>
@@ -26,6 +26,28 @@ private slots:
         QFETCH(double, value);
         QFETCH(int, digits);
         QTEST(numbers::general(value, digits), "text");
+    }
+
+    void fixed_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("exact half down to even") << 1.25 << 1 << "1.2";
+        QTest::newRow("exact half up to even") << 1.75 << 1 << "1.8";
+        QTest::newRow("just below a half") << 0.35 << 1 << "0.3";
+        QTest::newRow("just above a half") << 3.45 << 1 << "3.5";
+        QTest::newRow("padded") << 1.5 << 2 << "1.50";
+        QTest::newRow("no decimals") << 2.5 << 0 << "2";
+        QTest::newRow("negative") << -0.05 << 1 << "-0.1";
+        QTest::newRow("large") << 1e22 << 2 << "10000000000000000000000.00";
+        QTest::newRow("largest") << 1.7976931348623157e308 << 1 << QString::number(1.7976931348623157e308, 'f', 1);
+    }
+    void fixed()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QTEST(numbers::fixed(value, decimals), "text");
     }
 
     void round_half_even_data()
