@@ -1,6 +1,7 @@
 // The check-mark image and the style sheet: it parses for every object name it styles, and a few rules that are
 // easy to get wrong look as they should on real widgets.
 #include "presentation/theme.h"
+#include "support/pixels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using pixels::close_to;
+using pixels::over;
 
 QStringList style_warnings;
 
@@ -62,28 +66,6 @@ QWidget* widget_for(const QString& type)
     if (type == QLatin1String("QDialog"))
         return new QDialog;
     return new QFrame;
-}
-
-// The pixel at `point` of `widget` as it shows on its window, translucent parts over what lies below.
-QRgb pixel_at(QWidget& widget, QPoint point)
-{
-    QWidget* window = widget.window();
-    return window->grab().toImage().pixel(widget.mapTo(window, point) * window->devicePixelRatio());
-}
-
-bool close_to(QRgb pixel, QRgb expected, int tolerance = 2)
-{
-    return std::abs(qRed(pixel) - qRed(expected)) <= tolerance &&
-           std::abs(qGreen(pixel) - qGreen(expected)) <= tolerance &&
-           std::abs(qBlue(pixel) - qBlue(expected)) <= tolerance;
-}
-
-// The colour of `color` at opacity `alpha` over `under`.
-QRgb over(QColor under, QColor color, double alpha)
-{
-    return qRgb(qRound(under.red() + (color.red() - under.red()) * alpha),
-                qRound(under.green() + (color.green() - under.green()) * alpha),
-                qRound(under.blue() + (color.blue() - under.blue()) * alpha));
 }
 
 bool is_grey(QRgb pixel)
@@ -231,12 +213,12 @@ private slots:
         slider->setFixedSize(200, 20);
         holder.show();
         const QPoint filled(30, 10);
-        QVERIFY(close_to(pixel_at(*slider, filled), QColor(theme::ACCENT).rgb()));
+        QVERIFY(close_to(pixels::at(*slider, filled), QColor(theme::ACCENT).rgb()));
         slider->setEnabled(false);
-        QVERIFY(is_grey(pixel_at(*slider, filled)));
+        QVERIFY(is_grey(pixels::at(*slider, filled)));
         // The disabled fill lies on the disabled groove.
         const QColor groove = over(QColor(theme::BG), Qt::white, 0.07);
-        QVERIFY(close_to(pixel_at(*slider, filled), over(groove, Qt::white, 0.13), 4));
+        QVERIFY(close_to(pixels::at(*slider, filled), over(groove, Qt::white, 0.13), 4));
     }
 
     void preset_needs_a_repolish()
@@ -249,13 +231,13 @@ private slots:
         holder.show();
         const QPoint inside(60, 30);
         const QRgb plain = over(QColor(theme::BG), Qt::white, 0.05);
-        QVERIFY(close_to(pixel_at(*tile, inside), plain));
+        QVERIFY(close_to(pixels::at(*tile, inside), plain));
 
         tile->setProperty("on", true);
-        QVERIFY(close_to(pixel_at(*tile, inside), plain));
+        QVERIFY(close_to(pixels::at(*tile, inside), plain));
         tile->style()->unpolish(tile);
         tile->style()->polish(tile);
-        QVERIFY(close_to(pixel_at(*tile, inside), over(QColor(theme::BG), QColor(theme::ACCENT), 0.18)));
+        QVERIFY(close_to(pixels::at(*tile, inside), over(QColor(theme::BG), QColor(theme::ACCENT), 0.18)));
     }
 
     void primary_button_colours()
@@ -266,9 +248,9 @@ private slots:
         button->setObjectName(QStringLiteral("Primary"));
         holder.show();
         const QPoint edge(3, button->height() / 2);
-        QVERIFY(close_to(pixel_at(*button, edge), QColor(theme::ACCENT).rgb()));
+        QVERIFY(close_to(pixels::at(*button, edge), QColor(theme::ACCENT).rgb()));
         button->setEnabled(false);
-        QVERIFY(close_to(pixel_at(*button, edge), over(QColor(theme::BG), Qt::white, 0.07)));
+        QVERIFY(close_to(pixels::at(*button, edge), over(QColor(theme::BG), Qt::white, 0.07)));
     }
 };
 

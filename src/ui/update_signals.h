@@ -1,0 +1,26 @@
+// The signal carrier of the update check and install workers. It is created on the interface thread; a worker
+// only emits, and Qt's queued connections deliver each signal on the interface thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace app {
+
+class UpdateSignals : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    // The check's answer: the release found (empty when none) and a text for the user.
+    void result(const QVariant& release, const QString& text);
+    // Bytes received so far and the total.
+    void progress(int done, int total);
+    void failed(const QString& text);
+    void done();
+};
+
+}  // namespace app
