@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "modes.h"
+#include "ui/startup.h"
 
 #include <QStringList>
 
@@ -26,7 +27,7 @@ int vellumo_main(int argc, char** argv)
     if (args.contains(QLatin1String("--dllcheck")))
         return modes::dllcheck(argc, argv);
     if (args.contains(QLatin1String("--guicheck")))
-        return modes::unavailable(QStringLiteral("--guicheck"));
+        return modes::guicheck(argv[0]);
     if (args.contains(QLatin1String("--updatetest")))
         return modes::updatetest(argc, argv);
     if (args.contains(QLatin1String("--updateinstall")))
@@ -40,7 +41,5 @@ int vellumo_main(int argc, char** argv)
         return modes::selftest(args.at(selftest + 1));
     }
 
-    console::line(QStringLiteral("Cửa sổ desktop chưa có trong bản dựng này — hãy dùng một chế độ dòng lệnh "
-                                 "(--info, --dllcheck, --selftest <file>)"));
-    return 1;
+    return app::main(argc, argv);
 }
