@@ -104,7 +104,7 @@ QWidget* MainWindow::_build_top_bar()
     row->addWidget(logo);
     row->addStretch();
     row->addStretch();
-    row->addWidget(lbl_status);
+    row->addWidget(lbl_status, 0, Qt::AlignVCenter);  // a chip, not a band the bar's height
     row->addWidget(_bar_group({btn_grade_tgl, btn_side_tgl, btn_board_tgl, btn_gear}, 4));
 
     lbl_file = new QLabel(i18n::t(QStringLiteral("bar.no_file")));

@@ -258,6 +258,7 @@ private slots:
                               static_cast<QWidget*>(text)})
             QCOMPARE(part->property("tone").toString(), tone);
         QCOMPARE(dot->size(), QSize(6, 6));
+        QTRY_COMPARE(w->lbl_status->height(), w->lbl_status->sizeHint().height());  // centred in the bar, not stretched
         QVERIFY(pixels::close_to(pixels::at(*dot, QPoint(3, 3)), QColor(colour).rgb(), 3));
         QCOMPARE(text->palette().color(QPalette::WindowText), QColor(colour));
 
