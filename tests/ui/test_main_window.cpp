@@ -199,6 +199,16 @@ private slots:
         QCOMPARE(w->_dich, QStringLiteral("xem"));
     }
 
+    void double_click_on_the_clip_asks_for_the_output_column()
+    {
+        w->side->hide();
+        w->btn_side_tgl->setChecked(false);
+        QTest::mouseDClick(w->findChild<QFrame*>(QStringLiteral("TopBar")), Qt::LeftButton);
+        QVERIFY(!w->btn_side_tgl->isChecked());  // the top bar is no export target
+        QTest::mouseDClick(w->video, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        QVERIFY(w->btn_side_tgl->isChecked());
+    }
+
     void dialogs_never_choose()
     {
         w->_dat_vung(QStringLiteral("preset"));
