@@ -1,7 +1,10 @@
-// Draws two sheets to look at: every icon kind at 16, 24 and 48 px in TEXT_DIM, ACCENT and the AI gradient with
-// the logo at four sizes, and a set of sample widgets under the application's style sheet.
+// Draws three sheets to look at: every icon kind at 16, 24 and 48 px in TEXT_DIM, ACCENT and the AI gradient with
+// the logo at four sizes, a set of sample widgets under the application's style sheet, and the program's own
+// controls in their states (sheet_controls.cpp).
 #include "presentation/icons.h"
 #include "presentation/theme.h"
+#include "sheet_controls.h"
+#include "sheet_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+using sheet::named;
+using sheet::row;
 
 QPixmap icon_sheet()
 {
@@ -69,13 +75,6 @@ QPixmap icon_sheet()
     return sheet;
 }
 
-template <typename W>
-W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QPushButton* push(const char* name, const QString& text, bool checked = false)
 {
     auto* button = named(new QPushButton(text), name);
@@ -93,17 +92,6 @@ QToolButton* tool(const char* name, const QString& text, const QString& kind = {
         button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     }
     return button;
-}
-
-QHBoxLayout* row(QVBoxLayout* column, const QString& title)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    auto* label = named(new QLabel(title), "Faint");
-    label->setFixedWidth(90);
-    line->addWidget(label);
-    column->addLayout(line);
-    return line;
 }
 
 QPixmap widget_sheet(QApplication& app)
@@ -295,10 +283,12 @@ int main(int argc, char** argv)
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
     const QString icons_png = folder.filePath(QStringLiteral("icons.png"));
     const QString widgets_png = folder.filePath(QStringLiteral("widgets.png"));
-    if (!icon_sheet().save(icons_png) || !widget_sheet(app).save(widgets_png)) {
+    const QString controls_png = folder.filePath(QStringLiteral("controls.png"));
+    if (!icon_sheet().save(icons_png) || !widget_sheet(app).save(widgets_png) ||
+        !controls_sheet(app).save(controls_png)) {
         QTextStream(stderr) << "vellumo_sheets: cannot write into " << folder.absolutePath() << "\n";
         return 1;
     }
-    QTextStream(stdout) << icons_png << "\n" << widgets_png << "\n";
+    QTextStream(stdout) << icons_png << "\n" << widgets_png << "\n" << controls_png << "\n";
     return 0;
 }

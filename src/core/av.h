@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 
 extern "C" {
@@ -18,6 +20,7 @@ extern "C" {
 namespace av {
 
 struct FormatCloser { void operator()(AVFormatContext* p) const { avformat_close_input(&p); } };
+struct OutputCloser { void operator()(AVFormatContext* p) const { avformat_free_context(p); } };
 struct CodecCloser { void operator()(AVCodecContext* p) const { avcodec_free_context(&p); } };
 struct FrameCloser { void operator()(AVFrame* p) const { av_frame_free(&p); } };
 struct PacketCloser { void operator()(AVPacket* p) const { av_packet_free(&p); } };
@@ -25,6 +28,7 @@ struct GraphCloser { void operator()(AVFilterGraph* p) const { avfilter_graph_fr
 struct SwsCloser { void operator()(SwsContext* p) const { sws_freeContext(p); } };
 
 using FormatContext = std::unique_ptr<AVFormatContext, FormatCloser>;
+using OutputContext = std::unique_ptr<AVFormatContext, OutputCloser>;  // a muxer; its custom I/O is not its own
 using CodecContext = std::unique_ptr<AVCodecContext, CodecCloser>;
 using Frame = std::unique_ptr<AVFrame, FrameCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;
@@ -55,9 +59,48 @@ struct Threading {
 // Opens a decoder for a stream with the given threading.
 CodecContext open_decoder(const AVStream* stream, Threading threading = {});
 
-// Converts a decoded frame to a packed 24-bit RGB image of the given size (the frame's own size when
-// empty) that owns its pixels. The scaler follows the frame's own colour description, so the preview,
-// the capture and the export see the same pixels. Throws AvError when the scaler cannot be set up.
+// The first video stream; throws vellumo::Error "File không có video stream." when there is none.
+AVStream* video_stream(const FormatContext& format);
+
+// An open file with its first video stream and a decoder for it.
+struct Source {
+    FormatContext format;
+    AVStream* stream = nullptr;
+    CodecContext decoder;
+};
+
+Source open_source(const QString& path, Threading threading = {});
+
+// Decodes on from the current read position into `frame`; false once the stream has run out (the
+// decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
+// Frames that no other frame refers to and whose packets are timed before `skip_before` are not
+// decoded at all: a seek that decodes forward to an exact frame would only throw them away.
+// Throws AvError on a read or decoding failure.
+bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before = AV_NOPTS_VALUE);
+
+// Converts decoded frames to packed 24-bit RGB images that own their pixels. The scaler follows the
+// frame's own colour description, so the preview, the capture and the export see the same pixels.
+// The scaler set-up is kept between frames of the same format and size, so a stream of frames pays
+// for it once; one converter serves one thread.
+class RgbConverter {
+public:
+    // `frame` at `size` (its own size when empty). Throws AvError when the scaler cannot be set up.
+    QImage convert(const AVFrame* frame, QSize size = {});
+
+private:
+    // One swscale set-up, made again whenever what it converts changes.
+    struct Step {
+        Sws sws;
+        std::array<int, 8> made_for{};
+        SwsContext* get(const AVFrame* from, QSize size, AVPixelFormat to);
+    };
+    Step _scale;  // to the output size, in the frame's own pixel format
+    Step _rgb;    // to packed RGB
+    Frame _scaled;
+    Frame _rgb_picture;
+};
+
+// One frame with a converter of its own.
 QImage to_rgb888(const AVFrame* frame, QSize size = {});
 
 }  // namespace av

@@ -40,6 +40,8 @@ int vellumo_main(int argc, char** argv)
         }
         return modes::selftest(args.at(selftest + 1));
     }
+    if (args.contains(QLatin1String("--export")))
+        return modes::export_gif(argc, argv);
 
     return app::main(argc, argv);
 }

@@ -10,6 +10,7 @@ int info();
 int fetchtest();
 int dllcheck(int argc, char** argv);
 int selftest(const QString& path);
+int export_gif(int argc, char** argv);
 int updatetest(int argc, char** argv);
 int updateinstall(int argc, char** argv);
 // Opens, draws and closes the real main window; `program` is the program's path.

@@ -1,9 +1,15 @@
-// "--selftest <file>": proves on this machine that the build probes video and reads its frame table.
+// "--selftest <file>": proves on this machine that the build probes video, reads its frame table and
+// writes a GIF end to end.
 #include "console.h"
+#include "core/encoder.h"
 #include "core/error.h"
+#include "core/export_thread.h"
 #include "core/media.h"
 #include "core/numbers.h"
 #include "modes.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace modes {
 
@@ -23,6 +29,27 @@ int selftest(const QString& path)
                       .arg(numbers::general(info.fps), info.codec_label()));
     const media::PtsTable pts = media::probe_pts(path);
     console::line(QStringLiteral("đọc bảng pts OK — %1 frame").arg(media::frame_count(info, pts)));
+
+    const encoder::Settings settings = encoder::PRESETS.back().settings(info.width, info.height);
+    const QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("selftest.gif"));
+    const double duration = info.duration > 0 ? std::min(1.0, info.duration) : 1.0;
+    ExportThread job(path, out, 0.0, duration, settings);
+    QStringList failures;
+    QObject::connect(job.sig(), &ExportSignals::failed, [&failures](const QString& message) { failures << message; });
+    job.run();
+
+    if (!failures.isEmpty() || !QFileInfo::exists(out)) {
+        console::line(QStringLiteral("XUẤT GIF THẤT BẠI: ") + failures.value(0, QStringLiteral("không có file ra")));
+        return 2;
+    }
+    const qint64 bytes = QFileInfo(out).size();
+    QFile::remove(out);
+    console::line(QStringLiteral("xuất GIF OK — %1x%2 @ %3 fps, %4 KB")
+                      .arg(settings.width)
+                      .arg(settings.height)
+                      .arg(numbers::general(settings.fps))
+                      .arg(numbers::round_half_even(static_cast<double>(bytes) / 1024.0)));
     return 0;
 }
 

@@ -53,21 +53,6 @@ bool all_black(const QImage& image, const QRect& area)
     return true;
 }
 
-// Mean absolute difference per channel of two pictures of one size.
-double difference(const QImage& a, const QImage& b)
-{
-    const QImage left = a.convertToFormat(QImage::Format_RGB888);
-    const QImage right = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0.0;
-    for (int y = 0; y < left.height(); ++y) {
-        const uchar* l = left.constScanLine(y);
-        const uchar* r = right.constScanLine(y);
-        for (int x = 0; x < left.width() * 3; ++x)
-            sum += std::abs(int(l[x]) - int(r[x]));
-    }
-    return sum / (left.width() * left.height() * 3.0);
-}
-
 }  // namespace
 
 class TestGrade : public QObject {
@@ -393,13 +378,13 @@ private slots:
         QCOMPARE(big.size(), QSize(1920, 1080));
         QCOMPARE(small.size(), QSize(480, 270));
         const QImage shrunk = big.scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const double same = difference(shrunk, small);
+        const double same = clips::mean_difference(shrunk, small);
         QVERIFY2(same < 4.0, qPrintable(QString::number(same)));
 
         // The measure can tell framings apart: a nudge of the offset by 2 percent is far off.
         Grade nudged = g;
         nudged.off_x += 2;
-        const double other = difference(shrunk, grade::render(_frame, nudged, 480, 270));
+        const double other = clips::mean_difference(shrunk, grade::render(_frame, nudged, 480, 270));
         QVERIFY2(other > 4 * same, qPrintable(QStringLiteral("%1 vs %2").arg(other).arg(same)));
     }
 

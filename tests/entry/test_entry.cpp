@@ -115,7 +115,7 @@ private slots:
 
     void first_mode_in_order_wins()
     {
-        const Run result = run({QStringLiteral("--selftest"), _clip, QStringLiteral("--info")});
+        const Run result = run({QStringLiteral("--export"), _clip, QStringLiteral("--selftest"), _clip, QStringLiteral("--info")});
         QCOMPARE(result.code, 0);
         QCOMPARE(result.lines, INTERNAL_INFO);
     }
@@ -134,11 +134,28 @@ private slots:
         QCOMPARE(result.lines, QStringList{"bản Ngoài không có Reelgrab — không có gì để thử ở đây"});
     }
 
-    void selftest_reads_a_clip()
+    void selftest_reads_a_clip_and_writes_a_gif()
     {
         const Run result = run({QStringLiteral("--selftest"), _clip});
         QCOMPARE(result.lines.value(0), QStringLiteral("clip với dấu cách.mp4: 256x144 · 29.97 fps · H.264"));
         QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 20 frame"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^xuất GIF OK — 256x144 @ 12.5 fps, [1-9][0-9]* KB$"))
+                     .match(result.lines.value(2))
+                     .hasMatch(),
+                 qPrintable(result.lines.value(2)));
+        QCOMPARE(result.code, 0);
+    }
+
+    void selftest_of_a_stream_without_duration_exports_one_second()
+    {
+        clips::Spec raw;
+        raw.frames = 40;
+        raw.extra = {QStringLiteral("-f"), QStringLiteral("h264")};
+        const QString stream = clips::numbered(_dir.filePath(QStringLiteral("raw.h264")), raw);
+        const Run result = run({QStringLiteral("--selftest"), stream});
+        QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 1 frame"));
+        QVERIFY2(result.lines.value(2).startsWith(QStringLiteral("xuất GIF OK — 256x144 @ 12.5 fps")),
+                 qPrintable(result.lines.join('\n')));
         QCOMPARE(result.code, 0);
     }
 
@@ -173,6 +190,57 @@ private slots:
         QVERIFY(result.lines.contains(QStringLiteral("  %1/av -> KHÔNG CÓ").arg(folder)));
         QVERIFY2(result.lines.last().startsWith(QStringLiteral("nạp FFmpeg OK — libavutil ")),
                  qPrintable(result.lines.last()));
+    }
+
+    void export_mode_writes_a_gif_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 8 frame, ";
+        QTest::newRow("explicit stretch and size")
+            << QStringList{"--start", "0.2", "--duration", "0.4", "--fps", "10", "--height", "72"}
+            << ": 128x72 @ 10 fps, 4 frame, ";
+        QTest::newRow("end, width, speed and reverse")
+            << QStringList{"--start", "0.1", "--end", "0.5", "--width", "100", "--fps", "10", "--speed", "2",
+                           "--reverse"}
+            << ": 100x56 @ 10 fps, 2 frame, ";
+    }
+    void export_mode_writes_a_gif()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, summary);
+        const QString gif = _dir.filePath(QStringLiteral("kết quả %1.gif").arg(QTest::currentDataTag()));
+        const Run result = run(QStringList{"--export", _clip, "-o", gif} + options);
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.lines.last().startsWith(gif + summary), qPrintable(result.lines.last()));
+        QVERIFY(result.lines.last().endsWith(QStringLiteral(" %1 byte").arg(QFileInfo(gif).size())));
+        QVERIFY(result.lines.first().startsWith(QStringLiteral("đang xuất GIF… ")));
+    }
+
+    void export_mode_refuses_bad_arguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no output") << QStringList{"--export", "a.mp4"} << "usage: vellumo --export";
+        QTest::newRow("unknown preset") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--preset", "4k"}
+                                        << "--preset: unknown preset 4k";
+        QTest::newRow("duration and end") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--duration", "1", "--end", "2"}
+                                          << "--duration and --end exclude each other";
+        QTest::newRow("quality out of range") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--quality", "5"}
+                                              << "--quality: 5 is not a number from 10 to 100";
+        QTest::newRow("not a number") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--fps", "fast"}
+                                      << "--fps: fast is not a number";
+        QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
+                                        << "AvError: No such file or directory";
+    }
+    void export_mode_refuses_bad_arguments()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const Run result = run(args);
+        QCOMPARE(result.code, 2);
+        QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("x.gif")));
     }
 
     void updatetest_asks_the_feed_data()

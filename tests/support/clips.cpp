@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <cstdlib>
 
 namespace clips {
 
@@ -81,6 +82,20 @@ int read_number(const QImage& image)
             number |= 1 << bit;
     }
     return number;
+}
+
+double mean_difference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB888);
+    const QImage right = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0.0;
+    for (int y = 0; y < left.height(); ++y) {
+        const uchar* l = left.constScanLine(y);
+        const uchar* r = right.constScanLine(y);
+        for (int x = 0; x < left.width() * 3; ++x)
+            sum += std::abs(int(l[x]) - int(r[x]));
+    }
+    return sum / (left.width() * left.height() * 3.0);
 }
 
 QString truncated(const QString& source, const QString& path, double fraction)

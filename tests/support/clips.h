@@ -30,6 +30,9 @@ QString numbered(const QString& path, const Spec& spec = {});
 // The index a numbered clip's frame carries, or -1 when the picture does not read as one.
 int read_number(const QImage& image);
 
+// Mean absolute difference per channel of two pictures of one size, in levels of 0..255.
+double mean_difference(const QImage& a, const QImage& b);
+
 // Runs the ffmpeg tool quietly with `args`; returns its error output when it fails, else an empty text.
 QString ffmpeg(const QStringList& args);
 

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QIcon>
 #include <QPainter>
+#include <algorithm>
 #include <optional>
 
 namespace widgets {

@@ -3,6 +3,7 @@
 #include "presentation/theme.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace widgets {
 

@@ -1,6 +1,8 @@
 // A single-line text field that paints its own rounded field box (the width and height fields).
 #pragma once
 
+#include "metrics.h"
+
 #include <QLineEdit>
 
 namespace widgets {
@@ -9,10 +11,15 @@ class ONhap : public QLineEdit {
     Q_OBJECT
 
 public:
-    explicit ONhap(QWidget* parent = nullptr);
+    // Always `height` pixels high.
+    explicit ONhap(QWidget* parent = nullptr, int height = ROW_H);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _height;
 };
 
 }  // namespace widgets

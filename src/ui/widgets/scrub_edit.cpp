@@ -18,18 +18,12 @@ constexpr double DRAG_START = 3.0;
 }  // namespace
 
 ScrubEdit::ScrubEdit(double lower, double upper, double step, QWidget* parent)
-    : ONhap(parent), _lower(lower), _upper(upper), _step(step)
+    : ONhap(parent, NUM_H), _lower(lower), _upper(upper), _step(step)
 {
     setObjectName(QStringLiteral("NumBox"));
     setAlignment(Qt::AlignCenter);
-    setFixedHeight(NUM_H);
     setCursor(Qt::SizeHorCursor);
     connect(this, &QLineEdit::editingFinished, this, &ScrubEdit::_finish);
-}
-
-QSize ScrubEdit::sizeHint() const
-{
-    return {ONhap::sizeHint().width(), NUM_H};
 }
 
 double ScrubEdit::value() const

@@ -19,11 +19,6 @@ public:
     double value() const;
     // Shows the clamped value without emitting anything.
     void set_value(double value);
-    // Within the bounds, then rounded to a whole number, halves to even.
-    double clamp(double value) const;
-
-    // NUM_H high: the style sheet's smaller minimum for number boxes replaces the minimum a fixed height sets.
-    QSize sizeHint() const override;
 
 signals:
     void edited(double value);
@@ -35,6 +30,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Within the bounds, then rounded to a whole number, halves to even.
+    double clamp(double value) const;
     void _finish();
 
     double _lower;

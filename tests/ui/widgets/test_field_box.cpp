@@ -4,6 +4,7 @@
 #include "support/pixels.h"
 #include "ui/widgets/field_box.h"
 #include "ui/widgets/hop_chon.h"
+#include "ui/widgets/metrics.h"
 #include "ui/widgets/o_nhap.h"
 
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using pixels::close_to;
 using pixels::over;
@@ -78,6 +80,25 @@ private slots:
         QVERIFY(close_to(image.pixel(field->width() - 1, middle), edge(colours), 2));
         // Nothing of the box outside the widget.
         QVERIFY(close_to(pixels::at(holder, QPoint(9, 10 + middle)), QColor(theme::BG).rgb(), 0));
+    }
+
+    void the_text_field_keeps_its_height()
+    {
+        QWidget holder;
+        auto* column = new QVBoxLayout(&holder);
+        auto* field = new widgets::ONhap;
+        auto* tall = new widgets::ONhap(nullptr, 40);
+        column->addWidget(field);
+        column->addWidget(tall);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        // The sheet's minimum height for line edits (with its padding, 32) does not win over the field's own.
+        QCOMPARE(field->height(), widgets::ROW_H);
+        QCOMPARE(tall->height(), 40);
+        qApp->setStyleSheet(theme::QSS() + QStringLiteral("QLineEdit { min-height: 30px; }"));
+        QTRY_COMPARE(field->height(), widgets::ROW_H);
+        qApp->setStyleSheet(theme::QSS());
+        QTRY_COMPARE(field->height(), widgets::ROW_H);
     }
 
     void drop_down_elides_its_text_before_the_chevron()

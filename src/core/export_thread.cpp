@@ -1,0 +1,339 @@
+#include "export_thread.h"
+
+#include "av.h"
+#include "filter_graph.h"
+#include "gif_writer.h"
+#include "numbers.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <pthread.h>
+#endif
+
+namespace {
+
+// Who last claimed each destination: a worker cut loose and still winding down must not remove or
+// overwrite the file of a newer export to the same path.
+std::mutex _KHOA;
+std::map<QString, std::uint64_t> _CHU;
+std::atomic<std::uint64_t> next_id{1};
+
+struct Cancelled {};
+
+}  // namespace
+
+using av::FilterChain;
+
+// One run's FFmpeg state: the source, the graph or graphs, the writer and the counters.
+struct ExportThread::Pipeline {
+    ExportThread& job;
+    av::Source source;
+    av::GifWriter writer;
+    std::optional<FilterChain> first;   // speed and rate only, when grading
+    std::optional<FilterChain> last;    // the chain that ends in the palette
+    av::Frame frame = av::make_frame();
+    av::Frame pulled = av::make_frame();
+    std::int64_t next_graded = 0;
+    std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
+    std::int64_t written = 0;  // frames written in the build phase, for progress
+    std::int64_t expected;
+
+    explicit Pipeline(ExportThread& export_job)
+        : job(export_job),
+          source(av::open_source(job._source)),
+          writer(job._destination, out_size(), job._settings.fps),
+          expected(job.expected_frames())
+    {
+        AVFormatContext* format = source.format.get();
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+
+    QSize out_size() const
+    {
+        const encoder::Settings& s = job._settings;
+        return job._grade ? job._grade->out_size(s.width, s.height) : QSize(s.width, s.height);
+    }
+
+    void check_cancel() const
+    {
+        if (job._cancel)
+            throw Cancelled{};
+    }
+
+    // setpts (only when the speed changes), then fps.
+    AVFilterContext* retime(FilterChain& chain, AVFilterContext* end) const
+    {
+        const encoder::Settings& s = job._settings;
+        if (std::abs(s.speed - 1.0) > 0.000001)
+            end = chain.then(end, "setpts", QStringLiteral("PTS/") + numbers::general(s.speed));
+        return chain.then(end, "fps", numbers::general(s.fps));
+    }
+
+    // reverse (when asked), split, palettegen on one branch and paletteuse on the other, buffersink.
+    AVFilterContext* palette(FilterChain& chain, AVFilterContext* end) const
+    {
+        const encoder::Settings& s = job._settings;
+        if (s.reverse)
+            end = chain.then(end, "reverse");
+        AVFilterContext* split = chain.then(end, "split");
+        AVFilterContext* use = chain.add("paletteuse", QStringLiteral("dither=%1:diff_mode=rectangle").arg(s.dither()));
+        AVFilterContext* gen = chain.add("palettegen", QStringLiteral("stats_mode=diff:max_colors=%1").arg(s.colors()));
+        FilterChain::link(split, 0, use, 0);
+        FilterChain::link(split, 1, gen, 0);
+        FilterChain::link(gen, 0, use, 1);
+        return chain.then(use, "buffersink");
+    }
+
+    // The graphs take the decoded frames' own size and format, so they are built at the first frame fed.
+    void build(const AVFrame* sample)
+    {
+        const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
+                                                   source.stream->time_base, sample->sample_aspect_ratio);
+        const QSize size = out_size();
+        if (!job._grade) {
+            last.emplace();
+            AVFilterContext* src = last->add("buffer", decoded);
+            AVFilterContext* end = retime(*last, src);
+            end = last->then(end, "scale", QStringLiteral("%1:%2:flags=lanczos").arg(size.width()).arg(size.height()));
+            last->set_ends(src, palette(*last, end));
+            last->configure();
+            return;
+        }
+        first.emplace();
+        AVFilterContext* src = first->add("buffer", decoded);
+        first->set_ends(src, first->then(retime(*first, src), "buffersink"));
+        first->configure();
+
+        last.emplace();
+        AVFilterContext* baked = last->add(
+            "buffer", av::buffer_options(size.width(), size.height(), AV_PIX_FMT_RGB24, {1, 1000000}));
+        last->set_ends(baked, palette(*last, baked));
+        last->configure();
+    }
+
+    // A frame of the first graph, graded exactly as the preview draws it, into the second graph.
+    void bake(const AVFrame* picture)
+    {
+        const QSize size = out_size();
+        const QImage graded =
+            grade::render(av::to_rgb888(picture), *job._grade, size.width(), size.height()).convertToFormat(QImage::Format_RGB888);
+        av::Frame out = av::make_frame();
+        out->format = AV_PIX_FMT_RGB24;
+        out->width = graded.width();
+        out->height = graded.height();
+        av::check(av_frame_get_buffer(out.get(), 0));
+        for (int y = 0; y < graded.height(); ++y)
+            std::copy_n(graded.constScanLine(y), graded.width() * 3, out->data[0] + y * out->linesize[0]);
+        out->pts = next_graded;
+        next_graded += 1000;
+        last->push(out.get());
+    }
+
+    void move_through_bake()
+    {
+        while (first->pull(pulled.get())) {
+            check_cancel();
+            bake(pulled.get());
+            av_frame_unref(pulled.get());
+        }
+    }
+
+    void feed(AVFrame* decoded)
+    {
+        if (!last)
+            build(decoded);
+        if (first) {
+            first->push(decoded);
+            move_through_bake();
+        } else {
+            last->push(decoded);
+        }
+    }
+
+    // Every frame out of the palette stage is re-timed to one output interval and written.
+    void drain(bool counting)
+    {
+        for (;;) {
+            check_cancel();
+            if (!last->pull(pulled.get()))
+                return;
+            writer.write(pulled.get());
+            av_frame_unref(pulled.get());
+            ++job._written;
+            if (counting) {
+                ++written;
+                const double share = static_cast<double>(written) / static_cast<double>(expected) * (100 - FEED_SHARE);
+                job.emit_progress(FEED_SHARE + static_cast<int>(std::min<double>(99 - FEED_SHARE, share)));
+            }
+        }
+    }
+
+    // Decodes from the seek point and feeds every frame of [start, end), half a source frame early at both ends.
+    void decode_stretch()
+    {
+        const double start = job._start;
+        const double end = start + job._duration;
+        // At 0 the file is where it was opened; a stream that cannot seek still exports from its start.
+        const double seek_to = std::max(0.0, start - 0.5);
+        if (seek_to > 0) {
+            av::check(av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
+                                    AVSEEK_FLAG_BACKWARD));
+        }
+
+        const AVStream* stream = source.stream;
+        const AVRational rate = stream->avg_frame_rate;
+        const double source_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+        const double eps = 0.5 / std::max(1.0, source_rate);
+        const double time_base = av_q2d(stream->time_base);
+        const auto origin = static_cast<std::int64_t>(std::llround(start / time_base));
+        const auto frame_length = std::max<std::int64_t>(1, std::llround(1.0 / source_rate / time_base));
+
+        for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
+            check_cancel();
+            // A stream without time stamps is numbered on from the seek point at the source rate.
+            const std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                        ? frame->best_effort_timestamp
+                                        : std::llround((seek_to + static_cast<double>(decoded) / source_rate) / time_base);
+            const double t = static_cast<double>(ts) * time_base;
+            if (t >= end - eps)
+                return;
+            if (t >= start - eps) {
+                // Times count from the start of the stretch, so the rate filter's first slot is the first
+                // frame the user marked, wherever the stretch begins.
+                frame->pts = ts - origin;
+                fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
+                feed(frame.get());
+                drain(false);
+                const double share = (t - start) / job._duration * FEED_SHARE;
+                const int percent = static_cast<int>(std::min<double>(FEED_SHARE, share));
+                if (percent != job._last_progress)
+                    job.emit_progress(percent);
+            }
+            av_frame_unref(frame.get());
+        }
+    }
+
+    void finish()
+    {
+        if (!last)
+            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        if (first) {
+            first->close(fed_end);
+            move_through_bake();
+            last->close(next_graded);
+        } else {
+            last->close(fed_end);
+        }
+        drain(true);
+        writer.finish();
+    }
+};
+
+ExportThread::ExportThread(const QString& source, const QString& destination, double start, double duration,
+                           const encoder::Settings& settings, const std::optional<grade::Grade>& grade)
+    : _source(source),
+      _destination(destination),
+      _start(start),
+      _duration(std::max(0.02, duration)),
+      _settings(settings),
+      _grade(grade && !grade->flat() ? grade : std::nullopt),
+      // Deleted on its own thread, where queued signals may still be on their way to the receivers.
+      _signals(new ExportSignals, [](ExportSignals* carrier) { carrier->deleteLater(); }),
+      _id(next_id++)
+{
+}
+
+std::int64_t ExportThread::expected_frames() const
+{
+    const double frames = _duration / std::max(0.05, _settings.speed) * _settings.fps;
+    return std::max<std::int64_t>(1, numbers::round_half_even(frames));
+}
+
+void ExportThread::start()
+{
+    // Claimed before the thread runs, so that an export started after this one always owns the path last.
+    claim();
+    std::thread([self = shared_from_this()] {
+#ifdef Q_OS_LINUX
+        pthread_setname_np(pthread_self(), "vellumo-export");
+#endif
+        self->execute();
+    }).detach();
+}
+
+void ExportThread::run()
+{
+    claim();
+    execute();
+}
+
+void ExportThread::execute()
+{
+    QString failure;
+    qint64 size = 0;
+    bool cancelled = false;
+    try {
+        size = export_gif();
+    } catch (const Cancelled&) {
+        cancelled = true;
+    } catch (const vellumo::Error& error) {
+        failure = error.report();
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
+    }
+
+    if (!cancelled && failure.isEmpty()) {
+        emit_progress(100);
+        emit _signals->done(_destination, size);
+        return;
+    }
+    release_claim();
+    if (cancelled || _cancel)
+        emit _signals->cancelled();
+    else
+        emit _signals->failed(failure);
+}
+
+qint64 ExportThread::export_gif()
+{
+    Pipeline pipeline(*this);
+    pipeline.decode_stretch();
+    pipeline.finish();
+    if (_cancel)
+        throw Cancelled{};
+    {
+        // The file takes its place only while this worker still owns the destination.
+        const std::lock_guard lock(_KHOA);
+        if (_CHU[_destination] != _id)
+            throw Cancelled{};
+        pipeline.writer.commit();
+    }
+    return QFileInfo(_destination).size();
+}
+
+void ExportThread::claim()
+{
+    const std::lock_guard lock(_KHOA);
+    _CHU[_destination] = _id;
+}
+
+void ExportThread::release_claim()
+{
+    const std::lock_guard lock(_KHOA);
+    const auto it = _CHU.find(_destination);
+    if (it != _CHU.end() && it->second == _id)
+        _CHU.erase(it);
+}
+
+void ExportThread::emit_progress(int percent)
+{
+    _last_progress = percent;
+    emit _signals->progress(percent);
+}

@@ -1,0 +1,72 @@
+// The background export worker: cuts a stretch of a video into a looping GIF with one palette for the
+// whole stretch, through FFmpeg's filter graphs, optionally graded on the way by the preview's own `render`.
+#pragma once
+
+#include "encoder.h"
+#include "grade.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// The worker's signals. Created on the thread that makes the worker; emitted on the worker's thread.
+// Exactly one of done, failed and cancelled ends every run.
+class ExportSignals : public QObject {
+    Q_OBJECT
+
+signals:
+    void progress(int percent);
+    void done(const QString& path, qint64 size);
+    void failed(const QString& message);
+    void cancelled();
+};
+
+class ExportThread : public std::enable_shared_from_this<ExportThread> {
+public:
+    // Share of the progress bar given to decoding and feeding; building and writing get the rest.
+    static constexpr int FEED_SHARE = 10;
+
+    // Copies the settings and the grade: later edits do not reach a running export. A flat grade counts as none.
+    ExportThread(const QString& source, const QString& destination, double start, double duration,
+                 const encoder::Settings& settings, const std::optional<grade::Grade>& grade = std::nullopt);
+
+    // Runs the export on a thread of its own that keeps this worker alive until it ends. Needs a shared owner.
+    void start();
+    // Runs the export on the calling thread.
+    void run();
+    // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
+    void cancel() { _cancel = true; }
+    bool is_cancelled() const { return _cancel; }
+
+    // Frames the GIF will have: duration ÷ speed × fps, halves to even, at least 1.
+    std::int64_t expected_frames() const;
+    ExportSignals* sig() const { return _signals.get(); }
+    // Frames written into the GIF so far.
+    std::int64_t frames_written() const { return _written; }
+
+private:
+    struct Pipeline;
+    friend struct Pipeline;
+
+    void execute();
+    qint64 export_gif();
+    void claim();
+    bool owns_destination() const;
+    void release_claim();
+    void emit_progress(int percent);
+
+    QString _source;
+    QString _destination;
+    double _start;
+    double _duration;
+    encoder::Settings _settings;
+    std::optional<grade::Grade> _grade;
+    std::shared_ptr<ExportSignals> _signals;
+    std::atomic<bool> _cancel{false};
+    std::uint64_t _id;
+    int _last_progress = -1;
+    std::atomic<std::int64_t> _written{0};
+};

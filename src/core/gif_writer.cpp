@@ -1,0 +1,111 @@
+#include "gif_writer.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace av {
+
+namespace {
+
+constexpr int IO_BUFFER = 1 << 16;
+
+int write_to_file(void* file, uint8_t* data, int size)
+{
+    const qint64 written = static_cast<QSaveFile*>(file)->write(reinterpret_cast<const char*>(data), size);
+    return written == size ? size : AVERROR(EIO);
+}
+
+}  // namespace
+
+GifWriter::GifWriter(const QString& destination, QSize size, double fps)
+    : _file(destination), _rate(av_d2q(fps, 1000)), _packet(make_packet())
+{
+    if (!_file.open(QIODevice::WriteOnly))
+        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(destination, _file.errorString()));
+
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
+    if (!codec)
+        throw vellumo::AvError(error_text(AVERROR_ENCODER_NOT_FOUND));
+    _encoder.reset(avcodec_alloc_context3(codec));
+    if (!_encoder)
+        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+    _encoder->width = size.width();
+    _encoder->height = size.height();
+    _encoder->pix_fmt = AV_PIX_FMT_PAL8;
+    _encoder->time_base = av_inv_q(_rate);
+    _encoder->framerate = _rate;
+    check(avcodec_open2(_encoder.get(), codec, nullptr));
+
+    AVFormatContext* output = nullptr;
+    check(avformat_alloc_output_context2(&output, nullptr, "gif", nullptr));
+    _output.reset(output);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER));
+    _io = avio_alloc_context(buffer, IO_BUFFER, 1, &_file, nullptr, write_to_file, nullptr);
+    if (!_io) {
+        av_free(buffer);
+        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+    }
+    _output->pb = _io;
+    _output->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    AVStream* stream = avformat_new_stream(_output.get(), nullptr);
+    if (!stream)
+        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+    stream->time_base = _encoder->time_base;
+    check(avcodec_parameters_from_context(stream->codecpar, _encoder.get()));
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "loop", "0", 0);
+    const int header = avformat_write_header(_output.get(), &options);
+    av_dict_free(&options);
+    check(header);
+}
+
+GifWriter::~GifWriter()
+{
+    _output.reset();  // frees the muxer; with a custom I/O context it leaves _io alone
+    if (_io) {
+        av_freep(&_io->buffer);
+        avio_context_free(&_io);
+    }
+    // An uncommitted QSaveFile removes its temporary file when it is destroyed.
+}
+
+void GifWriter::write(AVFrame* frame)
+{
+    frame->pts = _next_pts++;
+    check(avcodec_send_frame(_encoder.get(), frame));
+    write_packets();
+}
+
+void GifWriter::write_packets()
+{
+    for (;;) {
+        const int got = avcodec_receive_packet(_encoder.get(), _packet.get());
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return;
+        check(got);
+        _packet->duration = 1;
+        _packet->stream_index = 0;
+        av_packet_rescale_ts(_packet.get(), _encoder->time_base, _output->streams[0]->time_base);
+        check(av_write_frame(_output.get(), _packet.get()));
+    }
+}
+
+void GifWriter::finish()
+{
+    check(avcodec_send_frame(_encoder.get(), nullptr));
+    write_packets();
+    check(av_write_trailer(_output.get()));
+    avio_flush(_io);
+    check(_io->error);
+}
+
+void GifWriter::commit()
+{
+    if (!_file.commit())
+        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+}
+
+}  // namespace av

@@ -1,0 +1,176 @@
+// "--export SOURCE -o OUT.gif …": the export engine without a window, for scripts.
+#include "console.h"
+#include "core/encoder.h"
+#include "core/error.h"
+#include "core/export_thread.h"
+#include "core/media.h"
+#include "core/numbers.h"
+#include "modes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace modes {
+
+namespace {
+
+const char* const USAGE =
+    "usage: vellumo --export SOURCE -o OUT.gif [--start SECONDS] [--duration SECONDS | --end SECONDS]\n"
+    "                [--preset fhd|hd|sd] [--height H | --width W] [--fps F] [--quality Q] [--speed X] [--reverse]\n"
+    "  defaults: the whole clip with the sd preset for the source's size; explicit values override the preset,\n"
+    "  and the other side of the picture follows the source's aspect.\n";
+
+struct Request {
+    QString source;
+    QString output;
+    double start = 0.0;
+    std::optional<double> duration;
+    std::optional<double> end;
+    QString preset = QStringLiteral("sd");
+    std::optional<double> height;
+    std::optional<double> width;
+    std::optional<double> fps;
+    std::optional<double> quality;
+    std::optional<double> speed;
+    bool reverse = false;
+};
+
+// Thrown for arguments that cannot make an export; the usage text follows the message.
+struct BadArguments {
+    QString message;
+};
+
+std::optional<double> number(const QCommandLineParser& parser, const QString& name, double low, double high)
+{
+    if (!parser.isSet(name))
+        return std::nullopt;
+    bool ok = false;
+    const double value = parser.value(name).toDouble(&ok);
+    if (!ok || !(value >= low && value <= high))
+        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4")
+                               .arg(name, parser.value(name), numbers::general(low), numbers::general(high))};
+    return value;
+}
+
+Request parse(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed"};
+    for (const QString& name : valued)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("path")));
+    parser.addOption(QCommandLineOption(QStringLiteral("reverse")));
+    if (!parser.parse(args))
+        throw BadArguments{parser.errorText()};
+    if (!parser.positionalArguments().isEmpty())
+        throw BadArguments{QStringLiteral("unexpected: ") + parser.positionalArguments().join(QLatin1Char(' '))};
+
+    Request request;
+    request.source = parser.value(QStringLiteral("export"));
+    request.output = parser.value(QStringLiteral("output"));
+    if (request.source.isEmpty() || request.output.isEmpty())
+        throw BadArguments{QStringLiteral("a source and -o OUT.gif are needed")};
+    if (parser.isSet(QStringLiteral("duration")) && parser.isSet(QStringLiteral("end")))
+        throw BadArguments{QStringLiteral("--duration and --end exclude each other")};
+    if (parser.isSet(QStringLiteral("height")) && parser.isSet(QStringLiteral("width")))
+        throw BadArguments{QStringLiteral("--height and --width exclude each other")};
+    if (parser.isSet(QStringLiteral("preset"))) {
+        request.preset = parser.value(QStringLiteral("preset"));
+        const auto& presets = encoder::PRESETS;
+        if (std::none_of(presets.begin(), presets.end(),
+                         [&](const encoder::Preset& p) { return QLatin1String(p.key) == request.preset; }))
+            throw BadArguments{QStringLiteral("--preset: unknown preset ") + request.preset};
+    }
+    request.start = number(parser, QStringLiteral("start"), 0, 1e7).value_or(0.0);
+    request.duration = number(parser, QStringLiteral("duration"), 0.02, 1e7);
+    request.end = number(parser, QStringLiteral("end"), request.start + 0.02, 1e7);
+    request.height = number(parser, QStringLiteral("height"), 2, 16384);
+    request.width = number(parser, QStringLiteral("width"), 2, 16384);
+    request.fps = number(parser, QStringLiteral("fps"), 0.1, 100);
+    request.quality = number(parser, QStringLiteral("quality"), 10, 100);
+    request.speed = number(parser, QStringLiteral("speed"), 0.05, 16);
+    request.reverse = parser.isSet(QStringLiteral("reverse"));
+    return request;
+}
+
+encoder::Settings settings_for(const Request& request, const media::MediaInfo& info)
+{
+    encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
+    if (request.height && info.height > 0) {
+        settings.height = encoder::even(*request.height);
+        settings.width = encoder::even(*request.height * info.width / info.height);
+    } else if (request.width && info.width > 0) {
+        settings.width = encoder::even(*request.width);
+        settings.height = encoder::even(*request.width * info.height / info.width);
+    }
+    settings.fps = request.fps.value_or(settings.fps);
+    settings.quality = static_cast<int>(request.quality.value_or(settings.quality));
+    settings.speed = request.speed.value_or(settings.speed);
+    settings.reverse = request.reverse;
+    return settings;
+}
+
+void show_progress(int percent, bool terminal)
+{
+    const QByteArray text = QStringLiteral("đang xuất GIF… %1%").arg(percent).toUtf8();
+    std::fprintf(stdout, terminal ? "\r%s" : "%s\n", text.constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int export_gif(int argc, char** argv)
+{
+    const QCoreApplication app(argc, argv);
+    Request request;
+    try {
+        request = parse(QCoreApplication::arguments());
+    } catch (const BadArguments& bad) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(bad.message), USAGE);
+        return 2;
+    }
+
+    media::MediaInfo info;
+    try {
+        info = media::probe(request.source);
+    } catch (const vellumo::Error& error) {
+        std::fprintf(stderr, "%s\n", error.report().toUtf8().constData());
+        return 2;
+    }
+    const encoder::Settings settings = settings_for(request, info);
+    const double length = info.duration > 0 ? info.duration
+                                            : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
+    const double duration = request.duration ? *request.duration
+                                             : request.end ? *request.end - request.start
+                                                           : length - request.start;
+
+    ExportThread job(request.source, request.output, request.start, duration, settings);
+    const bool terminal = isatty(fileno(stdout)) != 0;
+    QString failure;
+    qint64 bytes = 0;
+    QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
+    QObject::connect(job.sig(), &ExportSignals::failed, [&failure](const QString& message) { failure = message; });
+    QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
+    job.run();
+    if (terminal)
+        std::fputs("\n", stdout);
+
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+        return 2;
+    }
+    console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte")
+                      .arg(QFileInfo(request.output).absoluteFilePath())
+                      .arg(settings.width)
+                      .arg(settings.height)
+                      .arg(numbers::general(settings.fps))
+                      .arg(job.frames_written())
+                      .arg(bytes));
+    return 0;
+}
+
+}  // namespace modes

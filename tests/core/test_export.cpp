@@ -1,0 +1,280 @@
+// The GIF export worker on generated clips whose frames carry their number.
+#include "core/av.h"
+#include "core/export_thread.h"
+#include "core/media.h"
+#include "support/clips.h"
+#include "support/gif_reader.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+// Every signal of one run, in order.
+struct Recorder {
+    QStringList events;
+    QList<int> progress;
+    QString failure;
+
+    explicit Recorder(ExportThread& job, std::function<void(int)> on_progress = {})
+    {
+        auto* sig = job.sig();
+        QObject::connect(sig, &ExportSignals::progress, [this, on_progress](int percent) {
+            progress << percent;
+            if (on_progress)
+                on_progress(percent);
+        });
+        QObject::connect(sig, &ExportSignals::done, [this](const QString&, qint64) { events << "done"; });
+        QObject::connect(sig, &ExportSignals::failed, [this](const QString& message) {
+            events << "failed";
+            failure = message;
+        });
+        QObject::connect(sig, &ExportSignals::cancelled, [this] { events << "cancelled"; });
+    }
+};
+
+encoder::Settings small(double fps, double speed = 1.0, bool reverse = false)
+{
+    encoder::Settings settings;
+    settings.fps = fps;
+    settings.width = 128;
+    settings.height = 72;
+    settings.quality = 55;
+    settings.speed = speed;
+    settings.reverse = reverse;
+    return settings;
+}
+
+QList<int> numbers_of(const gif_reader::Gif& gif)
+{
+    QList<int> numbers;
+    for (const QImage& frame : gif.frames)
+        numbers << clips::read_number(frame);
+    return numbers;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString _clip;  // 100 frames at 25 fps, one key frame, B-frames
+
+    QString out(const QString& name) const { return _dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        av_log_set_level(AV_LOG_ERROR);  // palettegen reports every palette it builds
+        QVERIFY(_dir.isValid());
+        _clip = clips::numbered(out(QStringLiteral("nguồn có dấu cách.mp4")), clips::Spec::long_gop(100));
+    }
+
+    void exports_exactly_the_stretch_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<QList<int>>("numbers");
+
+        auto range = [](int first, int count, int step = 1) {
+            QList<int> list;
+            for (int i = 0; i < count; ++i)
+                list << first + i * step;
+            return list;
+        };
+        auto doubled = [](const QList<int>& list) {
+            QList<int> twice;
+            for (int n : list)
+                twice << n << n;
+            return twice;
+        };
+        auto reversed = [](QList<int> list) {
+            std::reverse(list.begin(), list.end());
+            return list;
+        };
+        QTest::newRow("rate halved") << 1.0 << 2.0 << 12.5 << 1.0 << false << range(25, 25, 2);
+        QTest::newRow("from zero") << 0.0 << 1.0 << 25.0 << 1.0 << false << range(0, 25);
+        QTest::newRow("half a frame early at both ends") << 1.01 << 1.0 << 25.0 << 1.0 << false << range(25, 25);
+        QTest::newRow("reverse") << 1.0 << 1.0 << 25.0 << 1.0 << true << reversed(range(25, 25));
+        QTest::newRow("half speed") << 1.0 << 1.0 << 25.0 << 0.5 << false << doubled(range(25, 25));
+        QTest::newRow("reverse at half speed") << 1.0 << 1.0 << 25.0 << 0.5 << true << reversed(doubled(range(25, 25)));
+    }
+    void exports_exactly_the_stretch()
+    {
+        QFETCH(double, start);
+        QFETCH(double, duration);
+        QFETCH(double, fps);
+        QFETCH(double, speed);
+        QFETCH(bool, reverse);
+        QFETCH(QList<int>, numbers);
+
+        const QString gif_path = out(QStringLiteral("stretch %1.gif").arg(QTest::currentDataTag()));
+        ExportThread job(_clip, gif_path, start, duration, small(fps, speed, reverse));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QCOMPARE(job.expected_frames(), numbers.size());
+
+        const gif_reader::Gif gif = gif_reader::read(gif_path);
+        QCOMPARE(numbers_of(gif), numbers);
+        QCOMPARE(gif.frames.first().size(), QSize(128, 72));
+        QCOMPARE(gif.loop, 0);
+        const int interval = static_cast<int>(std::lround(100 / fps));
+        QCOMPARE(gif.durations_cs, QList<int>(numbers.size(), interval));
+
+        QVERIFY(!recorder.progress.isEmpty());
+        QVERIFY(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+        QCOMPARE(recorder.progress.last(), 100);
+        QCOMPARE(recorder.progress.count(100), 1);
+    }
+
+    void graded_export_looks_like_the_preview()
+    {
+        grade::Grade look;
+        look.exposure = -60;
+        look.temp = 40;
+        ExportThread job(_clip, out(QStringLiteral("graded.gif")), 1.0, 0.4, small(25), look);
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"done"});
+
+        const gif_reader::Gif gif = gif_reader::read(out(QStringLiteral("graded.gif")));
+        QCOMPARE(gif.frames.size(), 10);
+        const QImage source = media::frame_image(_clip, media::probe_pts(_clip), 25);
+        const QImage preview = grade::render(source, look, 128, 72);
+        QCOMPARE(gif.frames.first().size(), QSize(128, 72));
+        QVERIFY2(clips::mean_difference(gif.frames.first(), preview) < 3.0,
+                 qPrintable(QString::number(clips::mean_difference(gif.frames.first(), preview))));
+        const QImage ungraded = source.scaled(128, 72, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QVERIFY(clips::mean_difference(gif.frames.first(), ungraded) > 20.0);
+    }
+
+    void geometry_keeps_the_output_size()
+    {
+        grade::Grade look;
+        look.rotate = 90;
+        look.crop_l = 20;
+        look.zoom = 150;
+        ExportThread job(_clip, out(QStringLiteral("turned.gif")), 0.0, 0.2, small(25), look);
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"done"});
+        const gif_reader::Gif gif = gif_reader::read(out(QStringLiteral("turned.gif")));
+        QCOMPARE(gif.frames.size(), 5);
+        QCOMPARE(gif.frames.first().size(), QSize(128, 72));
+    }
+
+    void cancel_leaves_nothing_data()
+    {
+        QTest::addColumn<int>("at_progress");
+        QTest::addColumn<bool>("graded");
+        QTest::newRow("while decoding") << 0 << false;
+        QTest::newRow("while decoding, graded") << 0 << true;
+        QTest::newRow("while building the palette") << 10 << false;
+        QTest::newRow("after the last frame") << 99 << false;
+    }
+    void cancel_leaves_nothing()
+    {
+        QFETCH(int, at_progress);
+        QFETCH(bool, graded);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept.gif"));
+        clips::text_file(target, "the user's earlier file");
+
+        grade::Grade look;
+        look.saturation = 30;
+        ExportThread job(_clip, target, 0.0, 2.0, small(25), graded ? std::optional(look) : std::nullopt);
+        int last_seen = -1;
+        Recorder recorder(job, [&](int percent) {
+            last_seen = percent;
+            if (percent >= at_progress)
+                job.cancel();
+        });
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"cancelled"});
+        QVERIFY(last_seen >= at_progress);
+        QVERIFY(!recorder.progress.contains(100));
+        QCOMPARE(contents(target), QByteArray("the user's earlier file"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gif"});
+    }
+
+    void new_export_survives_a_cancelled_one_to_the_same_path()
+    {
+        const QString target = out(QStringLiteral("same path.gif"));
+        auto old_job = std::make_shared<ExportThread>(_clip, target, 0.0, 3.0, small(12.5));
+        QSignalSpy old_cancelled(old_job->sig(), &ExportSignals::cancelled);
+        old_job->start();
+        old_job->cancel();
+
+        ExportThread new_job(_clip, target, 0.0, 1.0, small(25));
+        Recorder recorder(new_job);
+        new_job.run();
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QVERIFY(old_cancelled.wait(20000) || old_cancelled.count() == 1);
+
+        QCOMPARE(gif_reader::read(target).frames.size(), 25);
+    }
+
+    void failures_are_reported_and_lose_nothing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing source") << out("nowhere.mp4") << out("f1.gif") << "AvError: No such file or directory";
+        QTest::newRow("unreadable source") << clips::text_file(out("text.mp4"), "not a video") << out("f2.gif")
+                                           << "AvError: Invalid data found when processing input";
+        QTest::newRow("folder does not exist") << _clip << out("no such folder/x.gif") << "Error: ";
+        QTest::newRow("folder is a file") << _clip << out("text.mp4/x.gif") << "Error: ";
+        QTest::newRow("stretch past the end") << _clip << out("f3.gif") << "Error: Đoạn đã chọn không có frame nào.";
+    }
+    void failures_are_reported_and_lose_nothing()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        const bool past_end = QByteArray(QTest::currentDataTag()) == "stretch past the end";
+        ExportThread job(source, target, past_end ? 30.0 : 0.0, 1.0, small(25));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"failed"});
+        QVERIFY2(recorder.failure.startsWith(message), qPrintable(recorder.failure));
+        QVERIFY(!recorder.progress.contains(100));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void short_durations_and_expected_frames_data()
+    {
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("fps");
+        QTest::addColumn<qint64>("frames");
+        QTest::newRow("below the minimum") << 0.001 << 1.0 << 25.0 << qint64(1);   // 0.02 s × 25
+        QTest::newRow("half rounds to even") << 0.1 << 1.0 << 25.0 << qint64(2);   // 2.5
+        QTest::newRow("tiny speed is limited") << 1.0 << 0.01 << 10.0 << qint64(200);
+        QTest::newRow("double speed") << 2.0 << 2.0 << 12.5 << qint64(12);         // 12.5
+    }
+    void short_durations_and_expected_frames()
+    {
+        QFETCH(double, duration);
+        QFETCH(double, speed);
+        QFETCH(double, fps);
+        const ExportThread job(_clip, out("unused.gif"), 0.0, duration, small(fps, speed));
+        QTEST(qint64(job.expected_frames()), "frames");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "test_export.moc"
