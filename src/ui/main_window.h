@@ -4,8 +4,10 @@
 #pragma once
 
 #include "core/encoder.h"
+#include "core/export_thread.h"
 #include "core/grade.h"
 #include "core/media.h"
+#include "core/playback.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QFrame;
@@ -73,6 +76,7 @@ public:
     media::PtsTable view_pts;
     std::int64_t total = 0;
     std::int64_t current_frame = 0;
+    std::unique_ptr<PlaybackEngine> engine;
     int gen = 0;
     bool playing = false;
     bool loop = true;
@@ -108,6 +112,8 @@ public:
     QFrame* grade_panel;
 
     // ---- Export flows ----
+    std::shared_ptr<ExportThread> export_thread;
+    QList<std::shared_ptr<ExportThread>> _bo_lai;  // cancelled workers that may still be winding down
     QString _preview_path;  // preview.gif in the cache folder
     std::optional<QString> _preview_done;
     std::optional<QString> _clipboard_file;
