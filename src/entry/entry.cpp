@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "modes.h"
+#include "ui/startup.h"
 
 #include <QStringList>
 
@@ -26,7 +27,7 @@ int vellumo_main(int argc, char** argv)
     if (args.contains(QLatin1String("--dllcheck")))
         return modes::dllcheck(argc, argv);
     if (args.contains(QLatin1String("--guicheck")))
-        return modes::unavailable(QStringLiteral("--guicheck"));
+        return modes::guicheck(argv[0]);
     if (args.contains(QLatin1String("--updatetest")))
         return modes::updatetest(argc, argv);
     if (args.contains(QLatin1String("--updateinstall")))
@@ -42,7 +43,5 @@ int vellumo_main(int argc, char** argv)
     if (args.contains(QLatin1String("--export")))
         return modes::export_gif(argc, argv);
 
-    console::line(QStringLiteral("Cửa sổ desktop chưa có trong bản dựng này — hãy dùng một chế độ dòng lệnh "
-                                 "(--info, --dllcheck, --selftest <file>, --export <file> -o <gif>)"));
-    return 1;
+    return app::main(argc, argv);
 }

@@ -13,6 +13,8 @@ int selftest(const QString& path);
 int export_gif(int argc, char** argv);
 int updatetest(int argc, char** argv);
 int updateinstall(int argc, char** argv);
+// Opens, draws and closes the real main window; `program` is the program's path.
+int guicheck(char* program);
 
 // A mode whose part of the program is not in this build: says so and fails.
 int unavailable(const QString& flag);

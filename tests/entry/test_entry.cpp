@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -295,18 +296,44 @@ private slots:
         QCOMPARE(result.errors, QStringList{"Error: Connection refused"});
     }
 
-    void modes_of_later_parts_never_claim_success_data()
+    void guicheck_opens_and_draws_the_window_data()
     {
-        QTest::addColumn<QStringList>("args");
-        QTest::newRow("guicheck") << QStringList{"--guicheck"};
-        QTest::newRow("no mode") << QStringList{};
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("offscreen") << QStringList{qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"} << "offscreen";
+        QTest::newRow("Xvfb") << QStringList{"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
+                                             qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"}
+                              << "xcb";
     }
-    void modes_of_later_parts_never_claim_success()
+    void guicheck_opens_and_draws_the_window()
     {
-        QFETCH(QStringList, args);
-        const Run result = run(args);
-        QCOMPARE(result.code, 1);
-        QCOMPARE(result.lines.size(), 1);
+        QFETCH(QStringList, command);
+        QFETCH(QString, platform);
+        if (platform == QLatin1String("xcb") && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            QSKIP("xvfb-run is not installed (scripts/bootstrap installs it)");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        process.setProcessEnvironment(environment);
+        process.start(command.first(), command.mid(1));
+        QVERIFY(process.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(process.exitCode(), 0);
+
+        const QStringList steps{"bắt đầu đếm", "nạp xong thư viện Qt", "dựng xong QApplication",
+                                "nạp xong module cửa sổ", "dựng xong cửa sổ", "cửa sổ vẽ xong"};
+        QCOMPARE(lines.size(), steps.size() + 4);
+        for (int i = 0; i < steps.size(); ++i) {
+            // Two spaces, the label padded to 28, a space, the milliseconds right-aligned in 8, " ms".
+            QCOMPARE(lines[i].size(), 2 + 28 + 1 + 8 + 3);
+            QCOMPARE(lines[i].mid(2, 28).trimmed(), steps[i]);
+            QVERIFY2(QRegularExpression(QStringLiteral("^ *\\d+ ms$")).match(lines[i].mid(31)).hasMatch(),
+                     qPrintable(lines[i]));
+        }
+        QCOMPARE(lines[6], QStringLiteral("icon app dựng ra : có · cỡ [32, 64, 96, 512] · 32px 32×32 · CÓ MỰC"));
+        QCOMPARE(lines[7], QStringLiteral("nền vẽ đang dùng : ") + platform);
+        QCOMPARE(lines[8], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
+        QCOMPARE(lines[9], QStringLiteral("vẽ ra được ảnh   : True"));
     }
 };
 

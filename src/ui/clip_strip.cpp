@@ -1,0 +1,38 @@
+// The strip above the video: the clip's name at the left, its spec line at the right.
+#include "main_window.h"
+
+#include "presentation/theme.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace app {
+
+QFrame* MainWindow::_build_clip_strip()
+{
+    clip_strip = new QFrame;
+    clip_strip->setObjectName(QStringLiteral("ClipStrip"));
+    auto* row = new QHBoxLayout(clip_strip);
+    row->setContentsMargins(theme::PAD, 8, theme::PAD, 8);
+    row->setSpacing(theme::GAP);
+    // The name is fitted to the room it gets, so its length must never hold the window wide.
+    lbl_file->setMinimumWidth(1);
+    row->addWidget(lbl_file);
+    row->addStretch();
+    row->addWidget(lbl_meta);
+    return clip_strip;
+}
+
+void MainWindow::_place_overlay()
+{
+    const int room = clip_strip->width() - 3 * theme::GAP - lbl_meta->sizeHint().width();
+    if (room <= 40)
+        return;
+    // Middle: the start and the end of a file name (shot number, suffix) are what identify it.
+    const QString name = _clip_name.value_or(lbl_file->text());
+    lbl_file->setText(lbl_file->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+}
+
+}  // namespace app

@@ -1,0 +1,107 @@
+// The cut page: the three columns side by side, the cut column's rows, and the tiers of the two side columns.
+// The columns and rows that other parts of the window fill are placed here as frames of their final name and size.
+#include "main_window.h"
+
+#include "ui/chong_dai.h"
+#include "ui/widgets/video_view.h"
+
+#include <QFrame>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+QFrame* column_frame(const char* name, int min_width)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QLatin1String(name));
+    frame->setMinimumWidth(min_width);
+    return frame;
+}
+
+QFrame* row_frame(const char* name, int height)
+{
+    auto* frame = new QFrame;
+    if (name)
+        frame->setObjectName(QLatin1String(name));
+    frame->setFixedHeight(height);
+    return frame;
+}
+
+}  // namespace
+
+QSplitter* MainWindow::_build_stack_column(const QList<QWidget*>& tiers)
+{
+    auto* column = new QSplitter(Qt::Vertical);
+    column->setObjectName(QStringLiteral("RightStack"));
+    column->setHandleWidth(12);
+    column->setChildrenCollapsible(false);
+    for (QWidget* tier : tiers) {
+        column->addWidget(tier);
+        column->setStretchFactor(column->count() - 1, 1);
+    }
+    return column;
+}
+
+QWidget* MainWindow::_build_cut_column()
+{
+    khung_xem = new QWidget;
+    khung_xem->setMinimumWidth(MIN_CUT_W);
+    video = new widgets::VideoView;
+    video->set_grade(grade);
+    transport = row_frame("BottomBar", 44);
+    timeline = row_frame(nullptr, 100);
+    _dai = new _ChongDai;
+    _dai->addWidget(timeline);
+    _dai->addWidget(new QWidget);  // the internal channel's edit strip
+
+    auto* rows = new QVBoxLayout(khung_xem);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(_build_clip_strip());
+    rows->addWidget(video, 1);
+    rows->addWidget(transport);
+    rows->addWidget(_dai);
+    rows->addWidget(_build_bottom_bar());
+    return khung_xem;
+}
+
+QWidget* MainWindow::_build_cut_page()
+{
+    fetch_panel = new QWidget;
+    batch = column_frame("FetchPanel", 240);
+    trans = new QWidget;
+    _left = _build_stack_column({fetch_panel, batch, trans});
+    for (QWidget* tier : {fetch_panel, static_cast<QWidget*>(batch), trans})
+        tier->hide();
+    _left->hide();
+
+    side = column_frame("Sidebar", RIGHT_W);
+    grade_panel = column_frame("Sidebar", RIGHT_W);
+    grade_panel->hide();
+    board = column_frame("BoardPanel", 300);
+    board->hide();
+    _right = _build_stack_column({side, grade_panel, board});
+
+    _body = new QSplitter(Qt::Horizontal);
+    _body->setObjectName(QStringLiteral("Body"));
+    _body->setHandleWidth(1);
+    _body->setChildrenCollapsible(false);
+    _body->addWidget(_left);
+    _body->addWidget(_build_cut_column());
+    _body->addWidget(_right);
+    _body->setStretchFactor(0, 0);
+    _body->setStretchFactor(1, 1);
+    _body->setStretchFactor(2, 0);
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_body);
+    return page;
+}
+
+}  // namespace app

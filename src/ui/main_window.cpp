@@ -1,0 +1,75 @@
+// The window's frame: title and sizes, the members' timers, the order of construction, and the resize handling
+// that the floating parts follow.
+#include "main_window.h"
+
+#include "core/identity.h"
+#include "platform/settings.h"
+#include "ui/widgets/video_view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace app {
+
+MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("preview.gif")))
+{
+    const identity::Identity& id = identity::current();
+    setWindowTitle(id.APP_NAME + QLatin1Char(' ') + id.APP_VERSION);
+    resize(1560, 900);
+    setMinimumSize(1040, 660);
+    _make_timers();
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The top bar comes first: it makes the clip labels that the cut page places.
+    column->addWidget(_build_top_bar());
+    stack = new QStackedWidget;
+    stack->addWidget(_build_cut_page());
+    column->addWidget(stack, 1);
+    setCentralWidget(central);
+    _build_feedback(central);
+    _build_regions();
+    _dat_vung(QStringLiteral("xem"));
+
+    // A press anywhere in the window chooses the region under it.
+    qApp->installEventFilter(this);
+    video->setFocus();
+}
+
+void MainWindow::_make_timers()
+{
+    play_timer = new QTimer(this);
+    pump_timer = new QTimer(this);
+    pump_timer->setInterval(8);
+    _thumb_timer = new QTimer(this);
+    _thumb_timer->setSingleShot(true);
+    _thumb_timer->setInterval(280);
+    _grade_hen = new QTimer(this);
+    _grade_hen->setSingleShot(true);
+    _grade_hen->setInterval(16);
+    _toast_timer = new QTimer(this);
+    _toast_timer->setSingleShot(true);
+}
+
+void MainWindow::_zoom_window()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    _place_toast();
+    _place_pill();
+}
+
+}  // namespace app

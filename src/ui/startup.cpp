@@ -1,0 +1,125 @@
+#include "startup.h"
+
+#include "core/identity.h"
+#include "platform/settings.h"
+#include "platform/updater.h"
+#include "presentation/i18n.h"
+#include "presentation/icons.h"
+#include "presentation/theme.h"
+#include "ui/main_window.h"
+#include "ui/single_instance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <shobjidl.h>
+#endif
+
+namespace app {
+
+namespace {
+
+// The window icon: the logo at every size a system may ask for.
+const QList<int> WINDOW_ICON_SIZES{16, 24, 32, 48, 64, 128, 256};
+
+void set_taskbar_identity(const QString& channel)
+{
+#ifdef Q_OS_WIN
+    const std::wstring id = QStringLiteral("Orvane.Vellumo.%1").arg(channel).toStdWString();
+    SetCurrentProcessExplicitAppUserModelID(id.c_str());  // a failure only groups the taskbar differently
+#else
+    Q_UNUSED(channel);
+#endif
+}
+
+}  // namespace
+
+QIcon logo_icon(const QList<int>& sizes)
+{
+    QIcon icon;
+    for (const int size : sizes)
+        icon.addPixmap(icons::app_logo(size));
+    return icon;
+}
+
+QFont app_font()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QStringList families{font.family(), QStringLiteral(".AppleSystemUIFont"), QStringLiteral("SF Pro Text"),
+                         QStringLiteral("SF Pro Display"), QStringLiteral("Helvetica Neue")};
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    // The sizes of the look were tuned on the macOS system font; Inter has its metrics.
+    families.prepend(QStringLiteral("Inter"));
+#endif
+    font.setFamilies(families);
+    font.setPointSize(11);
+    return font;
+}
+
+QString combo_arrow_rule(const QString& folder)
+{
+    // A restyled combo box loses the native arrow, and a style sheet takes an arrow only as an image file. A
+    // missing arrow is better than a program that does not open, so every failure gives no rule.
+    const QPixmap arrow = icons::pixmap(QStringLiteral("chevron_down"), theme::TEXT_DIM, 10);
+    if (arrow.isNull() || !QDir().mkpath(folder))
+        return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("combo-arrow.png"));
+    if (!arrow.save(path, "PNG"))
+        return {};
+    // Quoted, since a cache folder may have spaces in its path; url() wants forward slashes.
+    return QStringLiteral("\nQComboBox::down-arrow { image: url(\"%1\"); width: 10px; height: 10px; }\n")
+        .arg(QDir::fromNativeSeparators(path));
+}
+
+void bring_forward(QWidget* window)
+{
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+int main(int argc, char** argv)
+{
+    const identity::Identity& id = identity::current();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(id.APP_NAME);
+#ifdef Q_OS_WIN
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+#endif
+    settings::ensure_dirs();  // the combo arrow is drawn into the cache folder
+    application.setStyleSheet(theme::QSS() + combo_arrow_rule(settings::folders().CACHE_DIR));
+#ifndef Q_OS_MACOS
+    set_taskbar_identity(id.CHANNEL);
+    QApplication::setWindowIcon(logo_icon(WINDOW_ICON_SIZES));
+#endif
+    QApplication::setFont(app_font());
+    i18n::set_lang(i18n::current());
+
+    // macOS keeps one copy of an application by itself; elsewhere the guard does.
+    std::unique_ptr<SingleInstance> guard;
+#ifndef Q_OS_MACOS
+    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL));
+    if (!guard)
+        return 0;
+#endif
+
+    MainWindow window;
+#ifndef Q_OS_MACOS
+    window.setWindowIcon(QApplication::windowIcon());
+#endif
+    if (guard)
+        QObject::connect(guard.get(), &SingleInstance::knocked, &window, [&window] { bring_forward(&window); });
+    window.show();
+
+    QTimer::singleShot(800, [] { updater::close_orphans(); });
+    return QApplication::exec();
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// The desktop start-up: the Qt application with its style, icon and font, the single-instance guard, the one
+// main window, and what runs shortly after it shows.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace app {
+
+// Runs the desktop program; the process exit status.
+int main(int argc, char** argv);
+
+// The application logo at each of `sizes` pixels, in one icon.
+QIcon logo_icon(const QList<int>& sizes);
+
+// The system's general font led by the families the look was tuned for, at 11 points.
+QFont app_font();
+
+// The style-sheet rule that gives restyled combo boxes their arrow, drawn into `folder`; empty when that fails.
+QString combo_arrow_rule(const QString& folder);
+
+// Brings a window forward on a later copy's knock: restored when minimised, raised and activated.
+void bring_forward(QWidget* window);
+
+}  // namespace app

@@ -1,0 +1,155 @@
+// The single-instance guard: a later start knocks and ends, the first copy hears it and comes forward, a socket
+// left by a killed copy is taken over, and the socket is the user's own.
+#include "core/identity.h"
+#include "ui/single_instance.h"
+#include "ui/startup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// A socket file nobody listens on, as a copy killed while running leaves it.
+bool leave_stale_socket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    if (fd < 0 || size_t(bytes.size()) >= sizeof(address.sun_path))
+        return false;
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+bool answers(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    return socket.waitForConnected(1000);
+}
+
+// The program itself, started as a user would start it.
+struct Program {
+    QProcess process;
+
+    explicit Program(const QStringList& args = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
+    }
+    ~Program()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+}  // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _runtime;  // made with owner-only permissions, as a runtime folder must be
+    QString _name;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_runtime.path()));
+        _name = SingleInstance::server_name(identity::current().CHANNEL);
+    }
+
+    void cleanup() { QFile::remove(_name); }
+
+    void name_lives_in_the_users_runtime_folder()
+    {
+        QCOMPARE(_name, _runtime.filePath(QStringLiteral("Vellumo-%1-mot-ban").arg(identity::current().CHANNEL)));
+        QCOMPARE(SingleInstance::server_name(QStringLiteral("external")),
+                 _runtime.filePath(QStringLiteral("Vellumo-external-mot-ban")));
+    }
+
+    void first_copy_listens_only_for_its_user()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QVERIFY(first->listening());
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(_name).permissions() & others, QFile::Permissions());
+    }
+
+    void second_claim_knocks_and_yields()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QSignalSpy knocked(first.get(), &SingleInstance::knocked);
+        QVERIFY(!SingleInstance::claim(_name));
+        QVERIFY(knocked.wait(2000));
+        QVERIFY(first->listening());
+    }
+
+    void stale_socket_of_a_killed_copy_is_taken_over()
+    {
+        QVERIFY(leave_stale_socket(_name));
+        QVERIFY(!answers(_name));
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QVERIFY(first->listening());
+        QVERIFY(answers(_name));
+    }
+
+    void second_program_exits_and_raises_the_first_window()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QWidget window;
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        connect(first.get(), &SingleInstance::knocked, &window, [&window] { app::bring_forward(&window); });
+
+        Program second;
+        QVERIFY(second.process.waitForFinished(20000));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QTRY_VERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+
+    void program_started_after_a_crash_becomes_the_first()
+    {
+        {
+            // The first copy starts with a path that does not exist: it opens its window all the same.
+            Program crashed({QStringLiteral("/nowhere/không có.mov")});
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(_name), 20000);
+            QVERIFY(!crashed.process.waitForFinished(500));
+            crashed.process.kill();  // SIGKILL: the socket file stays behind
+            QVERIFY(crashed.process.waitForFinished(5000));
+        }
+        QVERIFY(QFileInfo::exists(_name));
+        QVERIFY(!answers(_name));
+
+        Program next;
+        QTRY_VERIFY_WITH_TIMEOUT(answers(_name), 20000);
+        QVERIFY(!next.process.waitForFinished(500));  // it kept running: it is the first copy now
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"

@@ -1,0 +1,81 @@
+// The pieces of the desktop start-up: the application font, the combo-box arrow rule, the window icon and the
+// bringing forward of the window.
+#include "presentation/theme.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void font_leads_with_the_tuned_families()
+    {
+        const QFont font = app::app_font();
+        const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        QCOMPARE(font.families(), (QStringList{"Inter", system, ".AppleSystemUIFont", "SF Pro Text", "SF Pro Display",
+                                              "Helvetica Neue"}));
+        QCOMPARE(font.pointSize(), 11);
+        if (!QFontDatabase::families().contains(QStringLiteral("Inter")))
+            QSKIP("Inter is not installed (scripts/bootstrap installs fonts-inter)");
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Inter"));
+        // Inter covers the Vietnamese letters of the interface.
+        QVERIFY(QFontMetrics(font).inFontUcs4(U'ữ'));
+    }
+
+    void combo_arrow_rule_points_at_its_image()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cache with spaces"));
+        const QString rule = app::combo_arrow_rule(folder);
+        const QString path = folder + QStringLiteral("/combo-arrow.png");
+        QCOMPARE(rule, QStringLiteral("\nQComboBox::down-arrow { image: url(\"%1\"); width: 10px; height: 10px; }\n")
+                           .arg(path));
+        const QImage arrow(path);
+        QVERIFY(!arrow.isNull());
+        QVERIFY(arrow.width() >= 10);
+        // The rule is one the style sheet takes.
+        QWidget probe;
+        probe.setStyleSheet(theme::QSS() + rule);
+        probe.ensurePolished();
+    }
+
+    void combo_arrow_rule_gives_way_when_it_cannot_be_drawn()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("a file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(app::combo_arrow_rule(blocker.fileName() + QStringLiteral("/cache")), QString());
+    }
+
+    void window_icon_holds_every_size()
+    {
+        const QIcon icon = app::logo_icon({16, 32, 256});
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes().size(), 3);
+        const QImage small = icon.pixmap(16, 16).toImage();
+        QVERIFY(qAlpha(small.pixel(small.width() / 2, small.height() / 2)) > 200);
+    }
+
+    void bring_forward_restores_a_minimised_window()
+    {
+        QWidget window;
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        app::bring_forward(&window);
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
