@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QSaveFile>
 #include <QPen>
 #include <QRegularExpression>
 
@@ -57,8 +58,10 @@ QString _tick_png(const QString& folder)
         const QPointF mark[] = {{10, 22}, {18, 30}, {32, 12}};
         painter.drawPolyline(mark, 3);
     }
+    // Replaced in one rename: a second copy starting at the same moment never reads a half-written file.
     const QString path = QDir(folder).filePath(QStringLiteral("tick.png"));
-    if (!image.save(path, "PNG"))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         return {};
     // url() in a style sheet wants forward slashes.
     return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
