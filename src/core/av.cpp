@@ -73,6 +73,47 @@ CodecContext open_decoder(const AVStream* stream, Threading threading)
     return context;
 }
 
+AVStream* video_stream(const FormatContext& format)
+{
+    const int index = first_video_stream(format.get());
+    if (index < 0)
+        throw vellumo::Error(QStringLiteral("File không có video stream."));
+    return format->streams[index];
+}
+
+Source open_source(const QString& path, Threading threading)
+{
+    Source source;
+    source.format = open_input(path);
+    source.stream = video_stream(source.format);
+    source.decoder = open_decoder(source.stream, threading);
+    return source;
+}
+
+bool next_frame(Source& source, AVFrame* frame)
+{
+    Packet packet = make_packet();
+    for (;;) {
+        const int received = avcodec_receive_frame(source.decoder.get(), frame);
+        if (received == 0)
+            return true;
+        if (received == AVERROR_EOF)
+            return false;
+        if (received != AVERROR(EAGAIN))
+            check(received);
+
+        const int read = av_read_frame(source.format.get(), packet.get());
+        if (read == AVERROR_EOF) {
+            check(avcodec_send_packet(source.decoder.get(), nullptr));
+            continue;
+        }
+        check(read);
+        if (packet->stream_index == source.stream->index)
+            check(avcodec_send_packet(source.decoder.get(), packet.get()));
+        av_packet_unref(packet.get());
+    }
+}
+
 QImage to_rgb888(const AVFrame* frame, QSize size)
 {
     if (size.isEmpty())

@@ -55,6 +55,23 @@ struct Threading {
 // Opens a decoder for a stream with the given threading.
 CodecContext open_decoder(const AVStream* stream, Threading threading = {});
 
+// The first video stream; throws vellumo::Error "File không có video stream." when there is none.
+AVStream* video_stream(const FormatContext& format);
+
+// An open file with its first video stream and a decoder for it.
+struct Source {
+    FormatContext format;
+    AVStream* stream = nullptr;
+    CodecContext decoder;
+};
+
+Source open_source(const QString& path, Threading threading = {});
+
+// Decodes on from the current read position into `frame`; false once the stream has run out (the
+// decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
+// Throws AvError on a read or decoding failure.
+bool next_frame(Source& source, AVFrame* frame);
+
 // Converts a decoded frame to a packed 24-bit RGB image of the given size (the frame's own size when
 // empty) that owns its pixels. The scaler follows the frame's own colour description, so the preview,
 // the capture and the export see the same pixels. Throws AvError when the scaler cannot be set up.

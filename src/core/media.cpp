@@ -16,55 +16,6 @@ namespace media {
 
 namespace {
 
-// An open file with its first video stream and a decoder for it.
-struct Source {
-    av::FormatContext format;
-    AVStream* stream = nullptr;
-    av::CodecContext decoder;
-};
-
-AVStream* video_stream(const av::FormatContext& format)
-{
-    const int index = av::first_video_stream(format.get());
-    if (index < 0)
-        throw vellumo::Error(QStringLiteral("File không có video stream."));
-    return format->streams[index];
-}
-
-Source open_source(const QString& path)
-{
-    Source source;
-    source.format = av::open_input(path);
-    source.stream = video_stream(source.format);
-    source.decoder = av::open_decoder(source.stream);
-    return source;
-}
-
-// Decodes on from the current read position into `frame`; false at the end of the stream.
-bool next_frame(Source& source, AVFrame* frame)
-{
-    av::Packet packet = av::make_packet();
-    for (;;) {
-        const int received = avcodec_receive_frame(source.decoder.get(), frame);
-        if (received == 0)
-            return true;
-        if (received == AVERROR_EOF)
-            return false;
-        if (received != AVERROR(EAGAIN))
-            av::check(received);
-
-        const int read = av_read_frame(source.format.get(), packet.get());
-        if (read == AVERROR_EOF) {
-            av::check(avcodec_send_packet(source.decoder.get(), nullptr));
-            continue;
-        }
-        av::check(read);
-        if (packet->stream_index == source.stream->index)
-            av::check(avcodec_send_packet(source.decoder.get(), packet.get()));
-        av_packet_unref(packet.get());
-    }
-}
-
 bool has_time_base(const AVStream* stream)
 {
     return stream->time_base.num > 0 && stream->time_base.den > 0;
@@ -127,7 +78,7 @@ QString MediaInfo::spec_line() const
 MediaInfo probe(const QString& path)
 {
     const av::FormatContext format = av::open_input(path);
-    const AVStream* stream = video_stream(format);
+    const AVStream* stream = av::video_stream(format);
     const AVCodecParameters* par = stream->codecpar;
 
     MediaInfo info;
@@ -166,7 +117,7 @@ PtsTable probe_pts(const QString& path)
 {
     try {
         const av::FormatContext format = av::open_input(path);
-        const int index = video_stream(format)->index;
+        const int index = av::video_stream(format)->index;
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
@@ -206,7 +157,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
 {
     QImage picture;
     try {
-        Source source = open_source(path);
+        av::Source source = av::open_source(path);
         const AVStream* stream = source.stream;
         if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream)) {
             const double length = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -217,7 +168,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
             av::check(av_seek_frame(source.format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD));
         }
         const av::Frame frame = av::make_frame();
-        if (!next_frame(source, frame.get()))
+        if (!av::next_frame(source, frame.get()))
             return {};
         picture = av::to_rgb888(frame.get());
     } catch (const vellumo::Error&) {
@@ -235,7 +186,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
 QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index, double fps)
 {
     try {
-        Source source = open_source(path);
+        av::Source source = av::open_source(path);
         const bool in_table = index >= 0 && index < static_cast<std::int64_t>(pts.size());
         if (in_table) {
             av::check(av_seek_frame(source.format.get(), source.stream->index, pts[index], AVSEEK_FLAG_BACKWARD));
@@ -245,7 +196,7 @@ QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index,
                                     AVSEEK_FLAG_BACKWARD));
         }
         const av::Frame frame = av::make_frame();
-        while (next_frame(source, frame.get())) {
+        while (av::next_frame(source, frame.get())) {
             const bool early = in_table && frame->pts != AV_NOPTS_VALUE && frame->pts < pts[index];
             if (!early)
                 return av::to_rgb888(frame.get());

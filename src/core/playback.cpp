@@ -1,0 +1,277 @@
+#include "playback.h"
+
+#include "av.h"
+
+#include <QSize>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto IDLE_WAIT = 80ms;  // longest wait for a command while idle: how soon a stop is seen
+constexpr auto FULL_NAP = 4ms;    // pause while the client has not taken a frame yet
+constexpr auto PUT_WAIT = 500ms;  // longest wait for room for one frame before it is dropped
+
+// Sizes handed to the scaler are even and at least 2.
+int even_size(int pixels)
+{
+    return std::max(2, pixels - pixels % 2);
+}
+
+enum class RunState { IDLE, ONE, PLAY };
+
+struct Command {
+    enum class Kind { SEEK, PLAY, PAUSE, QUIT };
+    Kind kind;
+    std::int64_t index = 0;  // SEEK: the frame asked for
+    bool then_play = false;  // SEEK: keep playing after it
+    int generation = 0;
+};
+
+}  // namespace
+
+struct PlaybackEngine::Shared {
+    BlockingQueue<Command> cmd;
+    BlockingQueue<PlaybackFrame> frames{FRAME_QUEUE_SIZE};
+    std::atomic<bool> eof{false};
+    std::atomic<bool> scrub{false};
+    std::atomic<bool> stop{false};
+};
+
+class PlaybackEngine::Worker {
+public:
+    Worker(std::shared_ptr<Shared> shared, const QString& path, media::PtsTable pts, double fps, QSize out)
+        : _shared(std::move(shared)), _path(path), _pts(std::move(pts)), _fps(fps), _out(out),
+          _scrub(even_size(out.width() / 2), even_size(out.height() / 2))
+    {
+    }
+
+    // The thread body. Whatever ends it, the holders close the decoder and the file.
+    void run(int generation) noexcept
+    {
+        try {
+            // Slice threading keeps one frame in flight, so an exact seek returns as soon as its frame is decoded.
+            _source = av::open_source(_path, {0, FF_THREAD_SLICE});
+            for (unsigned i = 0; i < _source.format->nb_streams; ++i) {
+                if (static_cast<int>(i) != _source.stream->index)
+                    _source.format->streams[i]->discard = AVDISCARD_ALL;
+            }
+            _frame = av::make_frame();
+            _loop(generation);
+        } catch (...) {
+            // A file that cannot be opened, or anything unforeseen: the thread ends without a frame.
+        }
+    }
+
+private:
+    void _loop(int generation)
+    {
+        RunState state = RunState::IDLE;
+        while (!_shared->stop) {
+            std::optional<std::int64_t> pending;
+            std::optional<Command> command =
+                state == RunState::IDLE ? _shared->cmd.take_for(IDLE_WAIT) : _shared->cmd.try_take();
+            // Apply everything queued, in order; of several seeks only the last is carried out.
+            for (; command; command = _shared->cmd.try_take()) {
+                switch (command->kind) {
+                case Command::Kind::QUIT:
+                    return;
+                case Command::Kind::SEEK:
+                    generation = command->generation;
+                    _shared->eof = false;
+                    pending = command->index;
+                    state = command->then_play ? RunState::PLAY : RunState::ONE;
+                    break;
+                case Command::Kind::PLAY:
+                    generation = command->generation;
+                    _shared->eof = false;
+                    state = RunState::PLAY;
+                    break;
+                case Command::Kind::PAUSE:
+                    state = RunState::IDLE;
+                    break;
+                }
+            }
+            if (pending) {
+                _shared->frames.clear();
+                _seek(*pending);
+            }
+            if (state == RunState::IDLE)
+                continue;
+            if (_shared->frames.full()) {
+                std::this_thread::sleep_for(FULL_NAP);
+                continue;
+            }
+            if (!_produce(generation)) {
+                _shared->eof = true;
+                state = RunState::IDLE;
+            } else if (state == RunState::ONE) {
+                state = RunState::IDLE;
+            }
+        }
+    }
+
+    // Positions the decoder so that the next frame it delivers is `index`.
+    void _seek(std::int64_t index)
+    {
+        const auto count = static_cast<std::int64_t>(_pts.size());
+        index = count == 0 ? std::max<std::int64_t>(0, index) : std::clamp<std::int64_t>(index, 0, count - 1);
+
+        // The very next frame: keep decoding, so a step forward costs one decode.
+        if (_sequence && !_ended && _pos == index) {
+            _target = index;
+            return;
+        }
+
+        AVFormatContext* format = _source.format.get();
+        const int sought =
+            index < count
+                ? av_seek_frame(format, _source.stream->index, _pts[index], AVSEEK_FLAG_BACKWARD)
+                : av_seek_frame(format, -1, static_cast<std::int64_t>(static_cast<double>(index) / _fps * AV_TIME_BASE),
+                                AVSEEK_FLAG_BACKWARD);
+        // A failed seek leaves the demuxer where it stood and decoding carries on from there; a decoder
+        // that has been drained at the end takes no packets until it is flushed.
+        if (sought >= 0 || _ended)
+            avcodec_flush_buffers(_source.decoder.get());
+        _sequence = true;
+        _ended = false;
+        _pos.reset();
+        _target = index;
+    }
+
+    // Decodes and delivers one frame; false when the stream has run out or decoding failed.
+    bool _produce(int generation)
+    {
+        if (!_sequence)
+            _seek(0);
+        AVFrame* frame = _frame.get();
+        for (;;) {
+            if (_shared->stop)
+                return false;  // shutting down: nobody wants the frame
+            try {
+                if (!av::next_frame(_source, frame)) {
+                    _ended = true;
+                    return false;
+                }
+            } catch (const vellumo::Error&) {
+                _ended = true;
+                return false;
+            }
+
+            const std::optional<std::int64_t> frame_pts =
+                frame->pts == AV_NOPTS_VALUE ? std::nullopt : std::optional<std::int64_t>(frame->pts);
+            const std::int64_t index = _index_of(_pts, frame_pts, _pos, _target);
+            // Frames before the target are decoded only to reach it, unless the user is scrubbing: then the
+            // first frame after the seek is shown at once.
+            if (_target && index < *_target && !_shared->scrub)
+                continue;
+
+            _target.reset();
+            _pos = index + 1;
+            PlaybackFrame delivered{generation, index, _to_qimage(frame)};
+            av_frame_unref(frame);
+            _shared->frames.put_for(std::move(delivered), PUT_WAIT);
+            return true;
+        }
+    }
+
+    // The scrub flag is read per frame, so the size may change between two consecutive frames.
+    QImage _to_qimage(const AVFrame* frame) const
+    {
+        return av::to_rgb888(frame, _shared->scrub ? _scrub : _out);
+    }
+
+    const std::shared_ptr<Shared> _shared;
+    const QString _path;
+    const media::PtsTable _pts;
+    const double _fps;
+    const QSize _out;
+    const QSize _scrub;
+
+    av::Source _source;
+    av::Frame _frame;
+    bool _sequence = false;            // a decode sequence runs from the last demuxer seek on
+    bool _ended = false;               // and it has run out (end of stream or a decoding failure)
+    std::optional<std::int64_t> _pos;  // the index expected of the next decoded frame
+    std::optional<std::int64_t> _target;  // what the current seek asked for, until it is delivered
+};
+
+PlaybackEngine::PlaybackEngine(const QString& path, media::PtsTable pts, double fps, int out_w, int out_h)
+    : _out_w(even_size(out_w)), _out_h(even_size(out_h)), _shared(std::make_shared<Shared>()),
+      _worker(std::make_unique<Worker>(_shared, path, std::move(pts), fps > 0 ? fps : 25.0, QSize(_out_w, _out_h)))
+{
+}
+
+PlaybackEngine::~PlaybackEngine()
+{
+    shutdown();
+}
+
+void PlaybackEngine::start()
+{
+    if (!_worker)
+        return;
+    std::thread([worker = std::move(_worker), generation = _gen] { worker->run(generation); }).detach();
+}
+
+int PlaybackEngine::seek(std::int64_t index, bool then_play)
+{
+    ++_gen;
+    _shared->cmd.put({Command::Kind::SEEK, index, then_play, _gen});
+    return _gen;
+}
+
+int PlaybackEngine::play()
+{
+    _shared->cmd.put({Command::Kind::PLAY, 0, false, _gen});
+    return _gen;
+}
+
+void PlaybackEngine::pause()
+{
+    _shared->cmd.put({Command::Kind::PAUSE, 0, false, _gen});
+}
+
+void PlaybackEngine::set_scrub(bool on)
+{
+    _shared->scrub = on;
+}
+
+void PlaybackEngine::shutdown()
+{
+    _shared->stop = true;
+    _shared->cmd.put({Command::Kind::QUIT, 0, false, _gen});
+}
+
+std::optional<PlaybackFrame> PlaybackEngine::take_frame()
+{
+    return _shared->frames.try_take();
+}
+
+bool PlaybackEngine::eof() const
+{
+    return _shared->eof;
+}
+
+std::int64_t PlaybackEngine::_index_of(const media::PtsTable& pts, std::optional<std::int64_t> frame_pts,
+                                       std::optional<std::int64_t> pos, std::optional<std::int64_t> target)
+{
+    if (frame_pts && !pts.empty()) {
+        const auto at = std::lower_bound(pts.begin(), pts.end(), *frame_pts);
+        if (at == pts.end())
+            return static_cast<std::int64_t>(pts.size()) - 1;
+        const auto index = static_cast<std::int64_t>(at - pts.begin());
+        if (index > 0 && *frame_pts - pts[index - 1] < *at - *frame_pts)
+            return index - 1;
+        return index;
+    }
+    if (pos)
+        return *pos;
+    if (target)
+        return *target;
+    return 0;
+}
