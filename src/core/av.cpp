@@ -90,7 +90,7 @@ Source open_source(const QString& path, Threading threading)
     return source;
 }
 
-bool next_frame(Source& source, AVFrame* frame)
+bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
 {
     Packet packet = make_packet();
     for (;;) {
@@ -108,35 +108,83 @@ bool next_frame(Source& source, AVFrame* frame)
             continue;
         }
         check(read);
-        if (packet->stream_index == source.stream->index)
+        if (packet->stream_index == source.stream->index) {
+            const bool early = skip_before != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < skip_before;
+            source.decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             check(avcodec_send_packet(source.decoder.get(), packet.get()));
+        }
         av_packet_unref(packet.get());
     }
 }
 
-QImage to_rgb888(const AVFrame* frame, QSize size)
+SwsContext* RgbConverter::Step::get(const AVFrame* from, QSize size, AVPixelFormat to)
+{
+    const std::array<int, 8> wanted{from->width, from->height,  from->format,      size.width(),
+                                    size.height(), static_cast<int>(to), from->colorspace, from->color_range};
+    if (sws && made_for == wanted)
+        return sws.get();
+    sws.reset(sws_getContext(from->width, from->height, static_cast<AVPixelFormat>(from->format), size.width(),
+                             size.height(), to, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!sws)
+        throw vellumo::AvError(error_text(AVERROR(EINVAL)));
+    if (to == AV_PIX_FMT_RGB24) {
+        const int colorspace = from->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : from->colorspace;
+        const int full_range = from->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+        sws_setColorspaceDetails(sws.get(), sws_getCoefficients(colorspace), full_range,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    made_for = wanted;
+    return sws.get();
+}
+
+namespace {
+
+// A picture buffer of FFmpeg's own alignment and padding, made again only when the size or format changes.
+AVFrame* picture(Frame& frame, QSize size, AVPixelFormat format)
+{
+    if (!frame || frame->width != size.width() || frame->height != size.height() || frame->format != format) {
+        frame = make_frame();
+        frame->width = size.width();
+        frame->height = size.height();
+        frame->format = format;
+        check(av_frame_get_buffer(frame.get(), 0));
+    }
+    return frame.get();
+}
+
+}  // namespace
+
+QImage RgbConverter::convert(const AVFrame* frame, QSize size)
 {
     if (size.isEmpty())
         size = QSize(frame->width, frame->height);
-    Sws sws(sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                           size.width(), size.height(), AV_PIX_FMT_RGB24, SWS_BICUBIC,
-                           nullptr, nullptr, nullptr));
-    if (!sws)
-        throw vellumo::AvError(error_text(AVERROR(EINVAL)));
 
-    const int colorspace = frame->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : frame->colorspace;
-    const int* coefficients = sws_getCoefficients(colorspace);
-    const int full_range = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    sws_setColorspaceDetails(sws.get(), coefficients, full_range, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             0, 1 << 16, 1 << 16);
+    // swscale's combined scale-and-convert to RGB is several times slower than scaling in the frame's
+    // own format first and converting at the output size, which looks the same.
+    const AVFrame* source = frame;
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (size != QSize(frame->width, frame->height) && sws_isSupportedOutput(format)) {
+        AVFrame* scaled = picture(_scaled, size, format);
+        check(sws_scale(_scale.get(frame, size, format), frame->data, frame->linesize, 0, frame->height,
+                        scaled->data, scaled->linesize));
+        scaled->colorspace = frame->colorspace;
+        scaled->color_range = frame->color_range;
+        source = scaled;
+    }
 
-    QImage image(size, QImage::Format_RGB888);
+    // The converter writes whole blocks of pixels, so it gets a padded buffer; the image is a copy.
+    AVFrame* rgb = picture(_rgb_picture, size, AV_PIX_FMT_RGB24);
+    check(sws_scale(_rgb.get(source, size, AV_PIX_FMT_RGB24), source->data, source->linesize, 0, source->height,
+                    rgb->data, rgb->linesize));
+    QImage image = QImage(rgb->data[0], size.width(), size.height(), rgb->linesize[0], QImage::Format_RGB888).copy();
     if (image.isNull())
         throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-    check(sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides));
     return image;
+}
+
+QImage to_rgb888(const AVFrame* frame, QSize size)
+{
+    return RgbConverter().convert(frame, size);
 }
 
 }  // namespace av

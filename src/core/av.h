@@ -6,6 +6,8 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <memory>
 
 extern "C" {
@@ -69,12 +71,34 @@ Source open_source(const QString& path, Threading threading = {});
 
 // Decodes on from the current read position into `frame`; false once the stream has run out (the
 // decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
+// Frames that no other frame refers to and whose packets are timed before `skip_before` are not
+// decoded at all: a seek that decodes forward to an exact frame would only throw them away.
 // Throws AvError on a read or decoding failure.
-bool next_frame(Source& source, AVFrame* frame);
+bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before = AV_NOPTS_VALUE);
 
-// Converts a decoded frame to a packed 24-bit RGB image of the given size (the frame's own size when
-// empty) that owns its pixels. The scaler follows the frame's own colour description, so the preview,
-// the capture and the export see the same pixels. Throws AvError when the scaler cannot be set up.
+// Converts decoded frames to packed 24-bit RGB images that own their pixels. The scaler follows the
+// frame's own colour description, so the preview, the capture and the export see the same pixels.
+// The scaler set-up is kept between frames of the same format and size, so a stream of frames pays
+// for it once; one converter serves one thread.
+class RgbConverter {
+public:
+    // `frame` at `size` (its own size when empty). Throws AvError when the scaler cannot be set up.
+    QImage convert(const AVFrame* frame, QSize size = {});
+
+private:
+    // One swscale set-up, made again whenever what it converts changes.
+    struct Step {
+        Sws sws;
+        std::array<int, 8> made_for{};
+        SwsContext* get(const AVFrame* from, QSize size, AVPixelFormat to);
+    };
+    Step _scale;  // to the output size, in the frame's own pixel format
+    Step _rgb;    // to packed RGB
+    Frame _scaled;
+    Frame _rgb_picture;
+};
+
+// One frame with a converter of its own.
 QImage to_rgb888(const AVFrame* frame, QSize size = {});
 
 }  // namespace av

@@ -196,7 +196,7 @@ QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index,
                                     AVSEEK_FLAG_BACKWARD));
         }
         const av::Frame frame = av::make_frame();
-        while (av::next_frame(source, frame.get())) {
+        while (av::next_frame(source, frame.get(), in_table ? pts[index] : AV_NOPTS_VALUE)) {
             const bool early = in_table && frame->pts != AV_NOPTS_VALUE && frame->pts < pts[index];
             if (!early)
                 return av::to_rgb888(frame.get());

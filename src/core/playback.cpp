@@ -1,6 +1,7 @@
 #include "playback.h"
 
 #include "av.h"
+#include "blocking_queue.h"
 
 #include <QSize>
 #include <algorithm>
@@ -152,8 +153,10 @@ private:
         for (;;) {
             if (_shared->stop)
                 return false;  // shutting down: nobody wants the frame
+            // Decoding on to an exact frame need not decode what nothing refers to and nobody will see.
+            const bool exact = _target && !_shared->scrub && *_target < static_cast<std::int64_t>(_pts.size());
             try {
-                if (!av::next_frame(_source, frame)) {
+                if (!av::next_frame(_source, frame, exact ? _pts[*_target] : AV_NOPTS_VALUE)) {
                     _ended = true;
                     return false;
                 }
@@ -180,9 +183,9 @@ private:
     }
 
     // The scrub flag is read per frame, so the size may change between two consecutive frames.
-    QImage _to_qimage(const AVFrame* frame) const
+    QImage _to_qimage(const AVFrame* frame)
     {
-        return av::to_rgb888(frame, _shared->scrub ? _scrub : _out);
+        return _rgb.convert(frame, _shared->scrub ? _scrub : _out);
     }
 
     const std::shared_ptr<Shared> _shared;
@@ -194,6 +197,7 @@ private:
 
     av::Source _source;
     av::Frame _frame;
+    av::RgbConverter _rgb;
     bool _sequence = false;            // a decode sequence runs from the last demuxer seek on
     bool _ended = false;               // and it has run out (end of stream or a decoding failure)
     std::optional<std::int64_t> _pos;  // the index expected of the next decoded frame

@@ -4,11 +4,11 @@
 // frames still in flight from an earlier position and never show them.
 #pragma once
 
-#include "blocking_queue.h"
 #include "media.h"
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,7 +39,7 @@ public:
     int generation() const { return _gen; }
     // Bumps the generation and asks for frame `index` (then keeps playing when `then_play`).
     int seek(std::int64_t index, bool then_play = false);
-    // Keeps delivering from where the decoder stands; the current generation.
+    // Keeps delivering from where the decoder stands; returns the current generation, not a new one.
     int play();
     void pause();
     // While set, a seek delivers the first frame decoded (normally the key frame before the target)
@@ -58,7 +58,8 @@ public:
 
     // Frame index of a decoded frame with timestamp `frame_pts` (absent when it has none): the nearest
     // table entry, ties going to the later one, the last index past the end; without a usable
-    // timestamp the expected next index `pos`, else the seek's `target`, else 0.
+    // timestamp the expected next index `pos`, else the seek's `target`, else 0. Internal to the engine
+    // thread; public so that the rule can be checked on its own.
     static std::int64_t _index_of(const media::PtsTable& pts, std::optional<std::int64_t> frame_pts,
                                   std::optional<std::int64_t> pos, std::optional<std::int64_t> target);
 

@@ -2,6 +2,7 @@
 #include "core/blocking_queue.h"
 
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <thread>

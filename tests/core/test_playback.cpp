@@ -6,9 +6,12 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -235,6 +238,42 @@ private slots:
         const std::optional<PlaybackFrame> scrub = (engine->seek(30), next(*engine));
         QVERIFY(scrub);
         QTEST(scrub->image.size(), "scrub");
+    }
+
+    void scaled_frames_keep_the_colours_of_the_capture_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<bool>("table");
+        clips::Spec full_range;
+        full_range.codec = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                            QStringLiteral("yuv420p10le"), QStringLiteral("-color_range"), QStringLiteral("pc")};
+        QTest::newRow("H.264, limited range") << _long_gop << true;
+        QTest::newRow("10-bit H.264, full range") << clips::numbered(path("full range.mp4"), full_range) << true;
+        QTest::newRow("MJPEG, no table") << _intra << false;
+    }
+    void scaled_frames_keep_the_colours_of_the_capture()
+    {
+        QFETCH(QString, clip);
+        QFETCH(bool, table);
+        const media::PtsTable pts = table ? media::probe_pts(clip) : media::PtsTable{};
+        PlaybackEngine engine(clip, pts, 25.0, 128, 72);
+        engine.start();
+        engine.seek(45);
+        const std::optional<PlaybackFrame> frame = next(engine);
+        QVERIFY(frame);
+        const QImage capture = media::frame_image(clip, pts, 45).scaled(128, 72, Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation);
+        QCOMPARE(clips::read_number(capture), 45);
+        qint64 difference = 0;
+        for (int y = 0; y < 72; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const QColor a = frame->image.pixelColor(x, y);
+                const QColor b = capture.pixelColor(x, y);
+                difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            }
+        }
+        const double mean = double(difference) / (128 * 72 * 3);
+        QVERIFY2(mean < 3, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
     }
 
     void only_the_last_queued_seek_is_carried_out()
