@@ -83,6 +83,14 @@ int read_number(const QImage& image)
     return number;
 }
 
+QList<int> frame_numbers(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers << n;
+    return numbers;
+}
+
 QString truncated(const QString& source, const QString& path, double fraction)
 {
     QFile in(source);

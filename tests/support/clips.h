@@ -30,6 +30,9 @@ QString numbered(const QString& path, const Spec& spec = {});
 // The index a numbered clip's frame carries, or -1 when the picture does not read as one.
 int read_number(const QImage& image);
 
+// The numbers frames first … last carry, in order: what a run of them should read as.
+QList<int> frame_numbers(int first, int last);
+
 // Runs the ffmpeg tool quietly with `args`; returns its error output when it fails, else an empty text.
 QString ffmpeg(const QStringList& args);
 
