@@ -2,6 +2,7 @@
 
 #include "av.h"
 #include "playback.h"
+#include "proxy.h"
 
 #include <QSize>
 #include <algorithm>
@@ -56,7 +57,9 @@ struct ReverseCache::Shared {
     void decode()
     {
         const std::int64_t total = last - first + 1;
-        av::Source source = av::open_source(path);
+        // Every frame thread holds a full-size picture of its own on top of the budget: the count leaves the
+        // view its cores and keeps that overhead small.
+        av::Source source = av::open_source(path, {proxy::worker_threads(), FF_THREAD_FRAME | FF_THREAD_SLICE});
         av::check(av::seek_frame(source, pts, first, fps));
 
         // Frames before `first` that nothing refers to need not be decoded at all.
