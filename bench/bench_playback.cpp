@@ -4,22 +4,12 @@
 //   bench_playback [folder]   the clips are made in `folder` (kept for the next run) or a temporary one
 #include "core/av.h"
 #include "core/media.h"
-#include "core/playback.h"
-#include "support/clips.h"
+#include "engine_measure.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTextStream>
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <thread>
 #include <vector>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,92 +18,7 @@ constexpr int REPEATS = 5;
 constexpr int PLAY_FRAMES = 250;
 const QSize OUT{960, 540};
 
-QTextStream out(stdout);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double ms(const QElapsedTimer& timer)
-{
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-QString fixed(double value, int decimals = 1)
-{
-    return QString::number(value, 'f', decimals);
-}
-
-[[noreturn]] void fail(const QString& what)
-{
-    out << "bench_playback: " << what << Qt::endl;
-    std::exit(1);
-}
-
-QString make_clip(const QString& folder, const QString& name, const QString& source, const QStringList& codec,
-                  int frames)
-{
-    const QString path = QDir(folder).filePath(name);
-    if (QFileInfo::exists(path))
-        return path;
-    out << "making " << name << "…" << Qt::endl;
-    const QString error = clips::ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                    source, QStringLiteral("-frames:v"), QString::number(frames)}
-                                        + codec + QStringList{path + QStringLiteral(".part.mp4")});
-    if (!error.isEmpty() || !QFile::rename(path + QStringLiteral(".part.mp4"), path))
-        fail(QStringLiteral("cannot make %1: %2").arg(name, error));
-    return path;
-}
-
-// Milliseconds of one run of the ffmpeg tool.
-double tool_ms(const QStringList& args)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const QString error = clips::ffmpeg(args);
-    if (!error.isEmpty())
-        fail(QStringLiteral("ffmpeg %1: %2").arg(args.join(QLatin1Char(' ')), error));
-    return ms(timer);
-}
-
-// The frame of `generation`, skipping stale ones.
-PlaybackFrame wait_for(PlaybackEngine& engine, int generation)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        if (std::optional<PlaybackFrame> frame = engine.take_frame()) {
-            if (frame->generation == generation)
-                return std::move(*frame);
-        } else if (timer.elapsed() > 60000) {
-            fail(QStringLiteral("the engine delivered nothing"));
-        } else {
-            std::this_thread::sleep_for(50us);
-        }
-    }
-}
-
-// Milliseconds from the seek command to its delivered frame; checks that it is the frame asked for.
-double engine_seek_ms(PlaybackEngine& engine, std::int64_t index)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const PlaybackFrame frame = wait_for(engine, engine.seek(index));
-    const double elapsed = ms(timer);
-    if (frame.index != index || frame.image.size() != OUT)
-        fail(QStringLiteral("asked for frame %1, got %2").arg(index).arg(frame.index));
-    return elapsed;
-}
-
-std::unique_ptr<PlaybackEngine> started_engine(const QString& clip, const media::PtsTable& pts)
-{
-    auto engine = std::make_unique<PlaybackEngine>(clip, pts, RATE, OUT.width(), OUT.height());
-    engine->start();
-    engine_seek_ms(*engine, 0);  // the file is open and the decoder warm
-    return engine;
-}
+using namespace measure;
 
 struct Plain {
     double decode_ms;   // per frame, decoding only
@@ -157,10 +62,9 @@ double engine_fps(PlaybackEngine& engine)
     return fps;
 }
 
-void row(const QString& measure, const QString& engine, const QString& other, const QString& ratio,
-         const QString& target)
+void row(const QString& what, const QString& engine, const QString& other, const QString& ratio, const QString& target)
 {
-    out << "| " << measure << " | " << engine << " | " << other << " | " << ratio << " | " << target << " |\n";
+    measure::row({what, engine, other, ratio, target});
 }
 
 void header()
@@ -188,20 +92,13 @@ QStringList tool_seek(const QString& clip, double seconds, bool decode = true)
 
 void long_gop(const QString& folder)
 {
-    // Key frames 10 s apart (frames 0, 250, 500), B-frames, a realistic 8–9 Mbit/s of detail and grain.
-    const QString clip = make_clip(
-        folder, QStringLiteral("1080p25 long GOP.mp4"), QStringLiteral("testsrc2=s=1920x1080:r=25,noise=alls=4:allf=t"),
-        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-         QStringLiteral("-crf"), QStringLiteral("20"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-g"), QStringLiteral("250"), QStringLiteral("-keyint_min"), QStringLiteral("250"),
-         QStringLiteral("-sc_threshold"), QStringLiteral("0"), QStringLiteral("-bf"), QStringLiteral("3")},
-        525);
+    const QString clip = long_gop_1080p(folder);
     const media::PtsTable pts = media::probe_pts(clip);
-    if (pts.size() != 525)
+    if (pts.size() != LONG_GOP_FRAMES)
         fail(QStringLiteral("the 1080p clip has %1 frames").arg(pts.size()));
-    const auto engine = started_engine(clip, pts);
+    const auto engine = started_engine(clip, pts, RATE, OUT);
 
-    out << "\n### 1920×1080 H.264, key frames 10 s apart, B-frames; output 960×540; medians of " << REPEATS
+    out() << "\n### 1920×1080 H.264, key frames 10 s apart, B-frames; output 960×540; medians of " << REPEATS
         << "\n\n";
     header();
 
@@ -261,21 +158,19 @@ void long_gop(const QString& folder)
         fixed(median(threaded)), ratio_text(fps, median(threaded)), QStringLiteral("—"));
     row(QStringLiteral("playback frames/s; the same decode + conversion loop without the engine"), fixed(fps),
         fixed(median(loop)), ratio_text(fps, median(loop)), QStringLiteral("≥ 0.9"));
-    out << "\nffmpeg's start-up, open and demuxer seek without decoding: " << fixed(overhead) << " ms.\n";
+    out() << "\nffmpeg's start-up, open and demuxer seek without decoding: " << fixed(overhead) << " ms.\n";
 }
 
 void intra(const QString& folder)
 {
-    const QString clip = make_clip(
-        folder, QStringLiteral("960 all-intra.mp4"), QStringLiteral("testsrc2=s=960x540:r=25,noise=alls=4:allf=t"),
-        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-         QStringLiteral("-crf"), QStringLiteral("20"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-         QStringLiteral("-g"), QStringLiteral("1")},
-        250);
+    const QString clip =
+        make_clip(folder, QStringLiteral("960 all-intra.mp4"), QStringLiteral("testsrc2=s=960x540:r=25,noise=alls=4:allf=t"),
+                  {"-frames:v", "250", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
+                   "-g", "1"});
     const media::PtsTable pts = media::probe_pts(clip);
-    const auto engine = started_engine(clip, pts);
+    const auto engine = started_engine(clip, pts, RATE, OUT);
 
-    out << "\n### 960×540 all-intra H.264 (what the preview proxy is); output 960×540\n\n";
+    out() << "\n### 960×540 all-intra H.264 (what the preview proxy is); output 960×540\n\n";
     header();
     std::vector<double> ours;
     std::vector<double> theirs;
@@ -287,15 +182,6 @@ void intra(const QString& folder)
         fixed(median(theirs)), ratio_text(median(ours), median(theirs)), QStringLiteral("report"));
 }
 
-// The system's load, where it tells: figures taken on a busy machine run slow.
-QString load_average()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -304,10 +190,10 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     QDir().mkpath(folder);
-    out << "## Playback engine (" << std::thread::hardware_concurrency() << " hardware threads, load average "
+    out() << "## Playback engine (" << std::thread::hardware_concurrency() << " hardware threads, load average "
         << load_average() << ")\n";
     long_gop(folder);
     intra(folder);
-    out << "\nLoad average at the end: " << load_average() << Qt::endl;
+    out() << "\nLoad average at the end: " << load_average() << Qt::endl;
     return 0;
 }

@@ -1,13 +1,20 @@
-// What every benchmark needs: a median over runs and a quiet run of an FFmpeg tool.
+// What every benchmark needs: medians over runs, quiet runs of an FFmpeg tool, clips made once and kept,
+// and a Markdown table to print the figures in.
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -56,6 +63,101 @@ inline bool run_tool(const QString& program, const QStringList& args, QByteArray
     if (err)
         *err = errors;
     return true;
+}
+
+inline QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Ends the benchmark with a message naming it.
+[[noreturn]] inline void fail(const QString& what)
+{
+    out() << QCoreApplication::applicationName() << ": " << what << Qt::endl;
+    std::exit(1);
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+inline double ms(const QElapsedTimer& timer)
+{
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+inline QString fixed(double value, int decimals = 1)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// Milliseconds of one quiet run of the ffmpeg tool with `args`; the benchmark ends when it fails.
+inline double tool_ms(const QStringList& args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run_tool(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + args))
+        fail(QStringLiteral("ffmpeg %1 failed").arg(args.join(QLatin1Char(' '))));
+    return ms(timer);
+}
+
+// `name` in `folder`, made once from the lavfi `source` with the output options `codec` and kept.
+inline QString make_clip(const QString& folder, const QString& name, const QString& source, const QStringList& codec)
+{
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    out() << "making " << name << " (once)…" << Qt::endl;
+    const QString partial = path + QStringLiteral(".part.mp4");
+    tool_ms(QStringList{"-f", "lavfi", "-i", source} + codec + QStringList{partial});
+    if (!QFile::rename(partial, path))
+        fail(QStringLiteral("cannot make %1").arg(name));
+    return path;
+}
+
+// Where clips are kept between runs when no folder is given.
+inline QString clip_folder()
+{
+    return QDir::tempPath() + QStringLiteral("/vellumo-bench");
+}
+
+// A 10-minute 1080p H.264 clip, key frames 10 s apart.
+inline QString ten_minute_clip()
+{
+    return make_clip(clip_folder(), QStringLiteral("clip-10min-1080p.mp4"),
+                     QStringLiteral("testsrc2=s=1920x1080:r=25:d=600"),
+                     {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-b:v", "8M"});
+}
+
+// 21 s of 1920×1080 at 25 fps as delivered: key frames 10 s apart (frames 0, 250, 500), B-frames, a
+// realistic 8–9 Mbit/s of detail and grain.
+inline constexpr int LONG_GOP_FRAMES = 525;
+inline QString long_gop_1080p(const QString& folder)
+{
+    return make_clip(folder, QStringLiteral("1080p25 long GOP.mp4"),
+                     QStringLiteral("testsrc2=s=1920x1080:r=25,noise=alls=4:allf=t"),
+                     {"-frames:v", QString::number(LONG_GOP_FRAMES), "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                      "20", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-sc_threshold", "0", "-bf",
+                      "3"});
+}
+
+// The system's load, where it tells: figures taken on a busy machine run slow.
+inline QString load_average()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// One row of a Markdown table.
+inline void row(const QStringList& cells)
+{
+    out() << "| " << cells.join(QStringLiteral(" | ")) << " |\n";
 }
 
 }  // namespace measure

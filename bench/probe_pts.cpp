@@ -3,7 +3,6 @@
 #include "measure.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -11,31 +10,12 @@ namespace {
 
 constexpr int RUNS = 5;
 
-// A 10-minute 1080p H.264 clip, made once and kept between runs.
-QString ten_minute_clip()
-{
-    const QString path = QDir::tempPath() + QStringLiteral("/vellumo-bench/clip-10min-1080p.mp4");
-    if (QFileInfo::exists(path))
-        return path;
-    QDir().mkpath(QFileInfo(path).path());
-    std::printf("making %s (once)...\n", qPrintable(path));
-    std::fflush(stdout);
-    const QString partial = path + QStringLiteral(".part.mp4");
-    const bool made =
-        measure::run_tool(QStringLiteral("ffmpeg"),
-                          {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=600",
-                           "-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-b:v", "8M", partial});
-    return made && QFile::rename(partial, path) ? path : QString();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const QCoreApplication app(argc, argv);
-    const QString clip = argc > 1 ? QString::fromLocal8Bit(argv[1]) : ten_minute_clip();
-    if (clip.isEmpty())
-        return 1;
+    const QString clip = argc > 1 ? QString::fromLocal8Bit(argv[1]) : measure::ten_minute_clip();
 
     size_t frames = 0;
     const double ours = measure::median_ms(RUNS, [&] { frames = media::probe_pts(clip).size(); });

@@ -90,6 +90,15 @@ Source open_source(const QString& path, Threading threading)
     return source;
 }
 
+int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps)
+{
+    if (index >= 0 && index < static_cast<std::int64_t>(pts.size()))
+        return av_seek_frame(source.format.get(), source.stream->index, pts[index], AVSEEK_FLAG_BACKWARD);
+    const double seconds = static_cast<double>(index) / fps;
+    return av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
+                         AVSEEK_FLAG_BACKWARD);
+}
+
 bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
 {
     Packet packet = make_packet();
@@ -117,24 +126,29 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
     }
 }
 
-SwsContext* RgbConverter::Step::get(const AVFrame* from, QSize size, AVPixelFormat to)
+SwsContext* Scaler::get(const AVFrame* from, QSize size, AVPixelFormat to, AVColorRange to_range)
 {
-    const std::array<int, 8> wanted{from->width, from->height,  from->format,      size.width(),
-                                    size.height(), static_cast<int>(to), from->colorspace, from->color_range};
-    if (sws && made_for == wanted)
-        return sws.get();
-    sws.reset(sws_getContext(from->width, from->height, static_cast<AVPixelFormat>(from->format), size.width(),
-                             size.height(), to, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!sws)
+    const std::array<int, 9> wanted{from->width,          from->height,     from->format,
+                                    size.width(),         size.height(),    static_cast<int>(to),
+                                    from->colorspace,     from->color_range, static_cast<int>(to_range)};
+    if (_sws && _made_for == wanted)
+        return _sws.get();
+    _sws.reset(sws_getContext(from->width, from->height, static_cast<AVPixelFormat>(from->format), size.width(),
+                              size.height(), to, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!_sws)
         throw vellumo::AvError(error_text(AVERROR(EINVAL)));
+    const int colorspace = from->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : from->colorspace;
+    const int* coefficients = sws_getCoefficients(colorspace);
+    const int full_range = from->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     if (to == AV_PIX_FMT_RGB24) {
-        const int colorspace = from->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : from->colorspace;
-        const int full_range = from->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-        sws_setColorspaceDetails(sws.get(), sws_getCoefficients(colorspace), full_range,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(_sws.get(), coefficients, full_range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                 1 << 16, 1 << 16);
+    } else if (to_range != AVCOL_RANGE_UNSPECIFIED) {
+        sws_setColorspaceDetails(_sws.get(), coefficients, full_range, coefficients,
+                                 to_range == AVCOL_RANGE_JPEG ? 1 : 0, 0, 1 << 16, 1 << 16);
     }
-    made_for = wanted;
-    return sws.get();
+    _made_for = wanted;
+    return _sws.get();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -71,12 +72,38 @@ struct Source {
 
 Source open_source(const QString& path, Threading threading = {});
 
+// Seeks backward to the key frame at or before frame `index` of the frame table `pts`: to its timestamp
+// on the video stream when the table has the entry, else to index ÷ fps seconds on the file as a whole.
+// Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
+int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
+
 // Decodes on from the current read position into `frame`; false once the stream has run out (the
 // decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
 // Frames that no other frame refers to and whose packets are timed before `skip_before` are not
 // decoded at all: a seek that decodes forward to an exact frame would only throw them away.
 // Throws AvError on a read or decoding failure.
 bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before = AV_NOPTS_VALUE);
+
+// Sizes handed to the scaler are even and at least 2: `pixels` rounded down to even.
+inline int even_size(int pixels)
+{
+    return pixels > 2 ? pixels - pixels % 2 : 2;
+}
+
+// One swscale set-up from frames of one kind to one size and pixel format, made again whenever what it
+// converts changes, so a stream of frames pays for it once. One scaler serves one thread.
+class Scaler {
+public:
+    // Converting to RGB follows the frame's own colour description. Converting to another format keeps
+    // the frame's matrix and, unless `to_range` says otherwise, its range: the picture changes size and
+    // layout, not colour. Throws AvError when the scaler cannot be set up.
+    SwsContext* get(const AVFrame* from, QSize size, AVPixelFormat to,
+                    AVColorRange to_range = AVCOL_RANGE_UNSPECIFIED);
+
+private:
+    Sws _sws;
+    std::array<int, 9> _made_for{};
+};
 
 // Converts decoded frames to packed 24-bit RGB images that own their pixels. The scaler follows the
 // frame's own colour description, so the preview, the capture and the export see the same pixels.
@@ -88,14 +115,8 @@ public:
     QImage convert(const AVFrame* frame, QSize size = {});
 
 private:
-    // One swscale set-up, made again whenever what it converts changes.
-    struct Step {
-        Sws sws;
-        std::array<int, 8> made_for{};
-        SwsContext* get(const AVFrame* from, QSize size, AVPixelFormat to);
-    };
-    Step _scale;  // to the output size, in the frame's own pixel format
-    Step _rgb;    // to packed RGB
+    Scaler _scale;  // to the output size, in the frame's own pixel format
+    Scaler _rgb;    // to packed RGB
     Frame _scaled;
     Frame _rgb_picture;
 };

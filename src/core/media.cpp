@@ -188,13 +188,7 @@ QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index,
     try {
         av::Source source = av::open_source(path);
         const bool in_table = index >= 0 && index < static_cast<std::int64_t>(pts.size());
-        if (in_table) {
-            av::check(av_seek_frame(source.format.get(), source.stream->index, pts[index], AVSEEK_FLAG_BACKWARD));
-        } else {
-            const double seconds = static_cast<double>(index) / (fps == 0.0 ? 25.0 : fps);
-            av::check(av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
-                                    AVSEEK_FLAG_BACKWARD));
-        }
+        av::check(av::seek_frame(source, pts, index, fps == 0.0 ? 25.0 : fps));
         const av::Frame frame = av::make_frame();
         while (av::next_frame(source, frame.get(), in_table ? pts[index] : AV_NOPTS_VALUE)) {
             const bool early = in_table && frame->pts != AV_NOPTS_VALUE && frame->pts < pts[index];

@@ -17,12 +17,6 @@ constexpr auto IDLE_WAIT = 80ms;  // longest wait for a command while idle: how 
 constexpr auto FULL_NAP = 4ms;    // pause while the client has not taken a frame yet
 constexpr auto PUT_WAIT = 500ms;  // longest wait for room for one frame before it is dropped
 
-// Sizes handed to the scaler are even and at least 2.
-int even_size(int pixels)
-{
-    return std::max(2, pixels - pixels % 2);
-}
-
 enum class RunState { IDLE, ONE, PLAY };
 
 struct Command {
@@ -47,7 +41,7 @@ class PlaybackEngine::Worker {
 public:
     Worker(std::shared_ptr<Shared> shared, const QString& path, media::PtsTable pts, double fps, QSize out)
         : _shared(std::move(shared)), _path(path), _pts(std::move(pts)), _fps(fps), _out(out),
-          _scrub(even_size(out.width() / 2), even_size(out.height() / 2))
+          _scrub(av::even_size(out.width() / 2), av::even_size(out.height() / 2))
     {
     }
 
@@ -128,12 +122,7 @@ private:
             return;
         }
 
-        AVFormatContext* format = _source.format.get();
-        const int sought =
-            index < count
-                ? av_seek_frame(format, _source.stream->index, _pts[index], AVSEEK_FLAG_BACKWARD)
-                : av_seek_frame(format, -1, static_cast<std::int64_t>(static_cast<double>(index) / _fps * AV_TIME_BASE),
-                                AVSEEK_FLAG_BACKWARD);
+        const int sought = av::seek_frame(_source, _pts, index, _fps);
         // A failed seek leaves the demuxer where it stood and decoding carries on from there; a decoder
         // that has been drained at the end takes no packets until it is flushed.
         if (sought >= 0 || _ended)
@@ -205,7 +194,7 @@ private:
 };
 
 PlaybackEngine::PlaybackEngine(const QString& path, media::PtsTable pts, double fps, int out_w, int out_h)
-    : _out_w(even_size(out_w)), _out_h(even_size(out_h)), _shared(std::make_shared<Shared>()),
+    : _out_w(av::even_size(out_w)), _out_h(av::even_size(out_h)), _shared(std::make_shared<Shared>()),
       _worker(std::make_unique<Worker>(_shared, path, std::move(pts), fps > 0 ? fps : 25.0, QSize(_out_w, _out_h)))
 {
 }

@@ -98,6 +98,14 @@ double mean_difference(const QImage& a, const QImage& b)
     return sum / (left.width() * left.height() * 3.0);
 }
 
+QList<int> frame_numbers(int first, int last)
+{
+    QList<int> numbers;
+    for (int n = first; n <= last; ++n)
+        numbers << n;
+    return numbers;
+}
+
 QString truncated(const QString& source, const QString& path, double fraction)
 {
     QFile in(source);

@@ -32,6 +32,8 @@ int read_number(const QImage& image);
 
 // Mean absolute difference per channel of two pictures of one size, in levels of 0..255.
 double mean_difference(const QImage& a, const QImage& b);
+// The numbers frames first … last carry, in order: what a run of them should read as.
+QList<int> frame_numbers(int first, int last);
 
 // Runs the ffmpeg tool quietly with `args`; returns its error output when it fails, else an empty text.
 QString ffmpeg(const QStringList& args);

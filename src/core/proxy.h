@@ -1,0 +1,70 @@
+// The preview proxy: a small copy of a clip in which every frame is a key frame, made in the background
+// by one forward read of the source, so that the view seeks anywhere at once. For viewing only.
+#pragma once
+
+#include "worker.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace proxy {
+
+inline constexpr int WIDTH = 960;  // smaller sources keep their width
+inline constexpr const char* ENCODER = "libx264";
+// Every frame a key frame, constant quality; "threads" is added at build time.
+inline constexpr std::array<std::pair<const char*, const char*>, 3> OPTIONS{
+    {{"g", "1"}, {"crf", "20"}, {"preset", "veryfast"}}};
+// Intra-coded sources up to this width need no proxy.
+inline constexpr int SKIP_IF_WIDTH_BELOW = 1100;
+// Decoders (MediaInfo::codec) of formats in which every frame stands alone.
+const QStringList& INTRA_CODECS();
+
+// Threads for decoders and encoders other than the view's: leaves four cores to the view, 1 … 6.
+int worker_threads();
+// The same for a machine with `cores` processors (0: unknown, taken as 4).
+int worker_threads(unsigned cores);
+
+// False exactly for intra-coded sources no wider than SKIP_IF_WIDTH_BELOW.
+bool should_build(int width, const QString& codec);
+
+// "proxy_" + 16 hex digits + ".mov" in `cache_dir`, from the SHA-1 of the source's absolute path, size
+// and modification time, so a file overwritten under the same name never gets the old proxy.
+QString path_for(const QString& source, const QString& cache_dir);
+
+}  // namespace proxy
+
+class ProxySignals : public WorkerSignals {
+    Q_OBJECT
+
+signals:
+    void progress(qint64 done, qint64 total);
+    void ready(const QString& path);
+    void failed(const QString& text);
+};
+
+class ProxyBuilder : public WorkerHandle<ProxySignals> {
+public:
+    // Builds the proxy of `source` into `destination`; `total` (at least 1) is the expected frame
+    // count, for progress only.
+    ProxyBuilder(const QString& source, const QString& destination, std::int64_t total);
+    // Cancels the build.
+    ~ProxyBuilder();
+
+    // Builds on a thread of its own that is never joined.
+    void start();
+    // The build stops before its next frame, leaves no file behind and emits nothing more; a paused
+    // build wakes up to stop.
+    void cancel();
+    // The build waits before its next frame until resumed.
+    void pause();
+    void resume();
+
+private:
+    struct Shared;  // what both threads touch; the build thread keeps it alive
+
+    std::shared_ptr<Shared> _shared;
+};

@@ -1,0 +1,35 @@
+// Writes the preview proxy: QuickTime, one H.264 stream in which every frame is a key frame, frames
+// timed by the caller in the given time base. The file is written where it is asked; moving it into
+// place is the builder's business.
+#pragma once
+
+#include "av.h"
+
+#include <QSize>
+#include <QString>
+
+class ProxyWriter {
+public:
+    // Opens `path` for writing. `source` lends the colour description, so the proxy decodes to the same
+    // colours as its source. Throws vellumo::AvError when the encoder or the file cannot be opened.
+    ProxyWriter(const QString& path, QSize size, AVRational rate, AVRational time_base, int threads,
+                const AVCodecParameters* source);
+    // Closes the file, complete or not; it stays where it is.
+    ~ProxyWriter();
+
+    ProxyWriter(const ProxyWriter&) = delete;
+    ProxyWriter& operator=(const ProxyWriter&) = delete;
+
+    // Encodes one yuv420p frame of the proxy size, timed in the proxy time base, and writes what comes out.
+    void write(const AVFrame* frame);
+    // Flushes the encoder, writes the trailer and closes the file.
+    void finish();
+
+private:
+    void write_packets();
+
+    av::CodecContext _encoder;
+    av::OutputContext _output;
+    AVStream* _stream = nullptr;
+    av::Packet _packet;
+};
