@@ -196,6 +196,23 @@ QImage RgbConverter::convert(const AVFrame* frame, QSize size)
     return image;
 }
 
+void encode_and_write(AVCodecContext* encoder, const AVFrame* frame, AVFormatContext* output, const AVStream* stream,
+                      AVPacket* packet, std::int64_t duration)
+{
+    check(avcodec_send_frame(encoder, frame));
+    for (;;) {
+        const int got = avcodec_receive_packet(encoder, packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return;
+        check(got);
+        if (duration > 0)
+            packet->duration = duration;
+        packet->stream_index = stream->index;
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        check(av_interleaved_write_frame(output, packet));
+    }
+}
+
 QImage to_rgb888(const AVFrame* frame, QSize size)
 {
     return RgbConverter().convert(frame, size);

@@ -60,6 +60,11 @@ struct Threading {
 // Opens a decoder for a stream with the given threading.
 CodecContext open_decoder(const AVStream* stream, Threading threading = {});
 
+// Sends `frame` to an encoder (null flushes it) and writes every packet that comes out to `stream` of the
+// muxer, in the stream's time base. A `duration` above 0, in the encoder's time base, is given to each packet.
+void encode_and_write(AVCodecContext* encoder, const AVFrame* frame, AVFormatContext* output, const AVStream* stream,
+                      AVPacket* packet, std::int64_t duration = 0);
+
 // The first video stream; throws vellumo::Error "File không có video stream." when there is none.
 AVStream* video_stream(const FormatContext& format);
 

@@ -75,28 +75,12 @@ GifWriter::~GifWriter()
 void GifWriter::write(AVFrame* frame)
 {
     frame->pts = _next_pts++;
-    check(avcodec_send_frame(_encoder.get(), frame));
-    write_packets();
-}
-
-void GifWriter::write_packets()
-{
-    for (;;) {
-        const int got = avcodec_receive_packet(_encoder.get(), _packet.get());
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            return;
-        check(got);
-        _packet->duration = 1;
-        _packet->stream_index = 0;
-        av_packet_rescale_ts(_packet.get(), _encoder->time_base, _output->streams[0]->time_base);
-        check(av_write_frame(_output.get(), _packet.get()));
-    }
+    encode_and_write(_encoder.get(), frame, _output.get(), _output->streams[0], _packet.get(), 1);
 }
 
 void GifWriter::finish()
 {
-    check(avcodec_send_frame(_encoder.get(), nullptr));
-    write_packets();
+    encode_and_write(_encoder.get(), nullptr, _output.get(), _output->streams[0], _packet.get(), 1);
     check(av_write_trailer(_output.get()));
     avio_flush(_io);
     check(_io->error);

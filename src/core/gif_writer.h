@@ -26,8 +26,6 @@ public:
     void commit();
 
 private:
-    void write_packets();
-
     QSaveFile _file;
     AVRational _rate;
     CodecContext _encoder;

@@ -74,27 +74,12 @@ ProxyWriter::~ProxyWriter()
 
 void ProxyWriter::write(const AVFrame* frame)
 {
-    av::check(avcodec_send_frame(_encoder.get(), frame));
-    write_packets();
-}
-
-void ProxyWriter::write_packets()
-{
-    for (;;) {
-        const int got = avcodec_receive_packet(_encoder.get(), _packet.get());
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            return;
-        av::check(got);
-        _packet->stream_index = _stream->index;
-        av_packet_rescale_ts(_packet.get(), _encoder->time_base, _stream->time_base);
-        av::check(av_interleaved_write_frame(_output.get(), _packet.get()));
-    }
+    av::encode_and_write(_encoder.get(), frame, _output.get(), _stream, _packet.get());
 }
 
 void ProxyWriter::finish()
 {
-    av::check(avcodec_send_frame(_encoder.get(), nullptr));
-    write_packets();
+    av::encode_and_write(_encoder.get(), nullptr, _output.get(), _stream, _packet.get());
     av::check(av_write_trailer(_output.get()));
     av::check(avio_closep(&_output->pb));
 }

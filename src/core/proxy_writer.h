@@ -26,8 +26,6 @@ public:
     void finish();
 
 private:
-    void write_packets();
-
     av::CodecContext _encoder;
     av::OutputContext _output;
     AVStream* _stream = nullptr;
