@@ -148,6 +148,9 @@ private slots:
         QCOMPARE(w->btn_reset->hint(), QStringLiteral("⌥X"));
         QCOMPARE(w->btn_reset->toolTip(), QStringLiteral("Clear IN / OUT  (⌥X)"));
         QCOMPARE(w->btn_in->objectName(), QStringLiteral("TrimTool"));
+        for (QWidget* trim : {static_cast<QWidget*>(w->btn_in), static_cast<QWidget*>(w->btn_out),
+                              static_cast<QWidget*>(w->btn_reset)})
+            QCOMPARE(trim->height(), 26);  // the style sheet must not stretch them past the bar
         QCOMPARE(w->btn_zoom_out->text(), QStringLiteral("−"));
         QCOMPARE(w->btn_zoom_in->toolTip(), QStringLiteral("Phóng to  (+)"));
         QCOMPARE(w->sl_zoom->objectName(), QStringLiteral("ZoomSlider"));
