@@ -1,5 +1,5 @@
 // The bar under the timeline: the trim buttons and the timeline's zoom controls.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "presentation/i18n.h"
 #include "presentation/icons.h"

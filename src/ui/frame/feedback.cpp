@@ -1,6 +1,6 @@
 // Feedback over the video: the toast that confirms an action, and the progress pill of a GIF build. Both float
 // in the central widget and are placed against the video, so rows added under it never end up beneath them.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "presentation/i18n.h"
 #include "ui/widgets/the_dang_chay.h"

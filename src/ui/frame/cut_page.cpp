@@ -1,6 +1,6 @@
 // The cut page: the three columns side by side, the cut column's rows, and the tiers of the two side columns.
 // The columns and rows that other parts of the window fill are placed here as frames of their final name and size.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "ui/chong_dai.h"
 #include "ui/widgets/video_view.h"

@@ -1,5 +1,5 @@
 // The strip above the video: the clip's name at the left, its spec line at the right.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "presentation/theme.h"
 

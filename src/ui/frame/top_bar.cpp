@@ -1,6 +1,6 @@
 // The top bar: the logo, the status chip, the column toggles and the gear menu. It also makes the clip labels,
 // which the clip strip places.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "core/identity.h"
 #include "presentation/i18n.h"

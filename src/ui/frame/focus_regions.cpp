@@ -1,6 +1,6 @@
 // The focus regions: which area of the window the next command works on, shown by an accent outline, and which
 // export target the output readout describes. A press anywhere in the window chooses the region under it.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "ui/widgets/vong_sang.h"
 

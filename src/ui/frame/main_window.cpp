@@ -1,6 +1,6 @@
 // The window's frame: title and sizes, the members' timers, the order of construction, and the resize handling
 // that the floating parts follow.
-#include "main_window.h"
+#include "ui/main_window.h"
 
 #include "core/identity.h"
 #include "platform/settings.h"
