@@ -33,6 +33,7 @@ namespace widgets {
 class DragBar;
 class KeyButton;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -68,7 +69,7 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
     // ---- Clip control and playback ----
     std::optional<media::MediaInfo> info;
