@@ -34,6 +34,7 @@ namespace widgets {
 class DragBar;
 class KeyButton;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -69,7 +70,7 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
     // ---- Clip control and playback ----
     std::optional<media::MediaInfo> info;
