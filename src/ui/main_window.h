@@ -8,6 +8,7 @@
 #include "core/grade.h"
 #include "core/media.h"
 #include "core/playback.h"
+#include "ui/board/clipboard_panel.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -33,6 +34,7 @@ namespace widgets {
 class DragBar;
 class KeyButton;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -68,7 +70,7 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
     // ---- Clip control and playback ----
     std::optional<media::MediaInfo> info;
@@ -119,7 +121,8 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
-    QFrame* board;
+    QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
+    board::ClipboardPanel* board;
 
     // ---- Batch ----
     bool _lo_board = false;
