@@ -38,6 +38,7 @@ class KeyButton;
 class ScrubEdit;
 class SliderRow;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -74,7 +75,7 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
     // ---- Clip control and playback ----
     std::optional<media::MediaInfo> info;

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/chong_dai.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QFrame>
@@ -54,7 +55,8 @@ QWidget* MainWindow::_build_cut_column()
     connect(video, &widgets::VideoView::cropChanged, this, &MainWindow::_crop_dragged);
     connect(video, &widgets::VideoView::cropClosed, this, &MainWindow::_crop_closed);
     transport = row_frame("BottomBar", 44);
-    timeline = row_frame(nullptr, 100);
+    timeline = new widgets::Timeline;
+    timeline->setAcceptDrops(true);
     _dai = new _ChongDai;
     _dai->addWidget(timeline);
     _dai->addWidget(new QWidget);  // the internal channel's edit strip
