@@ -8,6 +8,7 @@
 #include "core/grade.h"
 #include "core/media.h"
 #include "core/playback.h"
+#include "ui/board/clipboard_panel.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -157,7 +158,8 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
-    QFrame* board;
+    QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
+    board::ClipboardPanel* board;
 
     // ---- Batch ----
     bool _lo_board = false;

@@ -84,7 +84,7 @@ QWidget* MainWindow::_build_cut_page()
 
     side = column_frame("Sidebar", RIGHT_W);
     _build_grade_panel();
-    board = column_frame("BoardPanel", 300);
+    board = new board::ClipboardPanel;
     board->hide();
     _right = _build_stack_column({side, grade_panel, board});
 
