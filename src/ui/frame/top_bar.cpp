@@ -93,7 +93,7 @@ QWidget* MainWindow::_build_top_bar()
     btn_gear->setMenu(gear_menu);
     // The columns' sliding and the preferences and update dialogs are not in this build yet: their controls
     // stay off rather than pretend to work.
-    for (QToolButton* toggle : {btn_grade_tgl, btn_side_tgl, btn_board_tgl})
+    for (QToolButton* toggle : {btn_side_tgl, btn_board_tgl})
         toggle->setEnabled(false);
     for (QAction* action : gear_menu->actions())
         action->setEnabled(false);
