@@ -8,6 +8,7 @@
 #include "core/grade.h"
 #include "core/media.h"
 #include "core/playback.h"
+#include "ui/board/clipboard_panel.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -40,6 +41,7 @@ namespace widgets {
 class DragBar;
 class KeyButton;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -76,7 +78,7 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
     // ---- Clip control and playback ----
     std::optional<media::MediaInfo> info;
@@ -127,7 +129,8 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
-    QFrame* board;
+    QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
+    board::ClipboardPanel* board;
 
     // ---- Batch ----
     bool _lo_board = false;

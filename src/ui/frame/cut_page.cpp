@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/chong_dai.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QFrame>
@@ -52,7 +53,8 @@ QWidget* MainWindow::_build_cut_column()
     video = new widgets::VideoView;
     video->set_grade(grade);
     transport = row_frame("BottomBar", 44);
-    timeline = row_frame(nullptr, 100);
+    timeline = new widgets::Timeline;
+    timeline->setAcceptDrops(true);
     _dai = new _ChongDai;
     _dai->addWidget(timeline);
     _dai->addWidget(new QWidget);  // the internal channel's edit strip
@@ -81,7 +83,7 @@ QWidget* MainWindow::_build_cut_page()
     side = column_frame("Sidebar", RIGHT_W);
     grade_panel = column_frame("Sidebar", RIGHT_W);
     grade_panel->hide();
-    board = column_frame("BoardPanel", 300);
+    board = new board::ClipboardPanel;
     board->hide();
     _right = _build_stack_column({side, grade_panel, board});
 

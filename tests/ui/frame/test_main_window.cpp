@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 #include "ui/widgets/vong_sang.h"
 
