@@ -26,9 +26,12 @@
 #include <utility>
 
 class QAction;
+class QCheckBox;
 class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
@@ -40,6 +43,8 @@ class QVBoxLayout;
 namespace widgets {
 class DragBar;
 class KeyButton;
+class ScrubEdit;
+class SliderRow;
 class TheDangChay;
 class Timeline;
 class VideoView;
@@ -56,6 +61,7 @@ class MainWindow : public QMainWindow {
 
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
@@ -117,9 +123,40 @@ public:
     QFrame* side;
 
     // ---- Adjust column ----
+    // One slider row of the light and colour cards: the grade field, its card's title and its label.
+    struct GradeRow {
+        QLatin1StringView field;
+        QLatin1StringView group_key;
+        QLatin1StringView label_key;
+    };
+    static const QList<GradeRow>& GRADE_ROWS();
+
+    // Builds the column, hidden, and the handlers of its controls.
+    QFrame* _build_grade_panel();
+    void _toggle_grade(bool on);
+    // Stores a control's value into the grade field, truncated toward zero.
+    void _grade_set(const QString& field, double value);
+    void _grade_reset_one(const QStringList& fields);
+    // A slider or number box is held (fast drawing) or was let go (full quality).
+    void _grade_keo(bool held);
+    void _toggle_crop_drag(bool on);
+    void _crop_dragged();
+    void _crop_closed(bool keep);
+    void reset_grade();
+    // Runs after every change: controls in line, one redraw per 16 ms burst.
+    void _grade_changed();
+    void _grade_ve();
+    // Brings every control in line with the grade without emitting anything.
+    void _sync_grade();
+
     grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
+    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
+    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
+    QCheckBox* chk_crop;
+    QPushButton* btn_grade_reset;
+    QLabel* lbl_grade_size;
 
     // ---- Export flows ----
     std::shared_ptr<ExportThread> export_thread;
@@ -271,6 +308,7 @@ private:
     QSplitter* _build_stack_column(const QList<QWidget*>& tiers);
     void _build_feedback(QWidget* central);
     void _build_regions();
+    QHBoxLayout* _build_position_row();
     void _build_menubar();
     void _arm_update_check();
 };

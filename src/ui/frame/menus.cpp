@@ -7,6 +7,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -91,9 +92,16 @@ void MainWindow::_build_menubar()
     item(edit, QStringLiteral("menu.undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     item(edit, QStringLiteral("menu.redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
     edit->addSeparator();
-    act_crop_drag = item(edit, QStringLiteral("grade.drag_crop"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_C));
+    // The crop item flips the adjust column's check box, whose toggled signal sets the item's mark.
+    act_crop_drag = item(edit, QStringLiteral("grade.drag_crop"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_C),
+                         [this] { chk_crop->toggle(); });
     act_crop_drag->setCheckable(true);
-    act_grade_reset = item(edit, QStringLiteral("grade.reset_menu"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_R));
+    act_crop_drag->setChecked(chk_crop->isChecked());
+    connect(act_crop_drag, &QAction::triggered, this, [this] { act_crop_drag->setChecked(chk_crop->isChecked()); });
+    connect(chk_crop, &QCheckBox::toggled, act_crop_drag, &QAction::setChecked);
+    act_grade_reset = item(edit, QStringLiteral("grade.reset_menu"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_R),
+                           [this] { reset_grade(); });
+    act_grade_reset->setEnabled(!grade.flat());  // the adjust column's refresh keeps it so
     edit->addSeparator();
     item(edit, QStringLiteral("act.copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
 

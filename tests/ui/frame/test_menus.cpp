@@ -4,9 +4,12 @@
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "ui/main_window.h"
+#include "ui/widgets/quiet_slider.h"
+#include "ui/widgets/slider_row.h"
 #include "ui/widgets/video_view.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,9 +109,6 @@ private slots:
         QCOMPARE(application[0]->menuRole(), QAction::AboutRole);
         QCOMPARE(application[1]->menuRole(), QAction::PreferencesRole);
         QCOMPARE(application[2]->menuRole(), QAction::ApplicationSpecificRole);
-        // Nothing to undo before anything was done, and the adjustments start flat.
-        QVERIFY(!w->act_grade_reset->isEnabled());
-        QVERIFY(w->act_crop_drag->isCheckable());
     }
 
     // The column items follow their toggles, which do the work.
@@ -124,6 +124,35 @@ private slots:
             QCOMPARE(item->isChecked(), toggle->isChecked());
         }
         QVERIFY(!w->act_col_side->isChecked());
+    }
+
+    // The crop item's mark follows the adjust column's box whichever of the two is used.
+    void crop_item_follows_the_check_box()
+    {
+        QVERIFY(w->act_crop_drag->isEnabled());
+        QVERIFY(!w->act_crop_drag->isChecked());
+        w->act_crop_drag->trigger();
+        QVERIFY(w->chk_crop->isChecked());
+        QVERIFY(w->act_crop_drag->isChecked());
+        w->chk_crop->click();
+        QVERIFY(!w->chk_crop->isChecked());
+        QVERIFY(!w->act_crop_drag->isChecked());
+        w->chk_crop->click();
+        QVERIFY(w->act_crop_drag->isChecked());
+    }
+
+    // Reset is unavailable until some adjustment differs from its default, and goes unavailable again after it.
+    void reset_item_waits_for_an_adjustment()
+    {
+        QVERIFY(!w->act_grade_reset->isEnabled());
+        widgets::SliderRow* exposure = w->_grade_rows.value(QStringLiteral("exposure"));
+        QVERIFY(exposure);
+        exposure->slider->setValue(40);
+        QCOMPARE(w->grade.exposure, 40);
+        QVERIFY(w->act_grade_reset->isEnabled());
+        w->act_grade_reset->trigger();
+        QCOMPARE(w->grade.exposure, 0);
+        QVERIFY(!w->act_grade_reset->isEnabled());
     }
 
     void window_items()
