@@ -126,6 +126,23 @@ private slots:
         QVERIFY(!w->act_col_side->isChecked());
     }
 
+    // The item flips the toggle, whose handler shows or hides the column; the toggle checks the item again.
+    void adjust_column_item_and_toggle_in_step()
+    {
+        QVERIFY(w->act_col_grade->isEnabled());
+        w->act_col_grade->trigger();
+        QVERIFY(w->btn_grade_tgl->isChecked());
+        QVERIFY(w->act_col_grade->isChecked());
+        QTRY_VERIFY(w->grade_panel->isVisible());
+        w->btn_grade_tgl->click();
+        QVERIFY(!w->act_col_grade->isChecked());
+        w->btn_grade_tgl->click();
+        QVERIFY(w->act_col_grade->isChecked());
+        w->act_col_grade->trigger();
+        QVERIFY(!w->btn_grade_tgl->isChecked());
+        QVERIFY(!w->act_col_grade->isChecked());
+    }
+
     // The crop item's mark follows the adjust column's box whichever of the two is used.
     void crop_item_follows_the_check_box()
     {
