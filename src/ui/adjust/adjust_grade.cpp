@@ -9,6 +9,7 @@
 #include "ui/widgets/slider_row.h"
 #include "ui/widgets/video_view.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -57,6 +58,8 @@ void MainWindow::_sync_grade()
         if (!it.value()->hasFocus())
             it.value()->set_value(grade_field(grade, it.key()));
     btn_grade_reset->setVisible(!grade.flat());
+    if (act_grade_reset)  // the menu bar is built after the column
+        act_grade_reset->setEnabled(!grade.flat());
     if (info) {
         const QSize out = grade.out_size(st.width, st.height);
         lbl_grade_size->setText(

@@ -36,10 +36,12 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     _build_feedback(central);
     _build_regions();
     _dat_vung(QStringLiteral("xem"));
+    _build_menubar();
 
     // A press anywhere in the window chooses the region under it.
     qApp->installEventFilter(this);
     video->setFocus();
+    _arm_update_check();
 }
 
 MainWindow::~MainWindow()
