@@ -10,34 +10,46 @@
 #include "core/playback.h"
 #include "core/proxy.h"
 #include "core/thumbs.h"
+#include "ui/board/clipboard_panel.h"
 
 #include <QHash>
 #include <QLatin1StringView>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+class QAction;
+class QCheckBox;
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace widgets {
 class DragBar;
 class KeyButton;
+class ScrubEdit;
+class SliderRow;
 class TheDangChay;
 class Timeline;
 class VideoView;
@@ -47,12 +59,14 @@ class VongSang;
 namespace app {
 
 class _ChongDai;
+class UpdateSignals;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
@@ -176,9 +190,40 @@ public:
     QFrame* side;
 
     // ---- Adjust column ----
+    // One slider row of the light and colour cards: the grade field, its card's title and its label.
+    struct GradeRow {
+        QLatin1StringView field;
+        QLatin1StringView group_key;
+        QLatin1StringView label_key;
+    };
+    static const QList<GradeRow>& GRADE_ROWS();
+
+    // Builds the column, hidden, and the handlers of its controls.
+    QFrame* _build_grade_panel();
+    void _toggle_grade(bool on);
+    // Stores a control's value into the grade field, truncated toward zero.
+    void _grade_set(const QString& field, double value);
+    void _grade_reset_one(const QStringList& fields);
+    // A slider or number box is held (fast drawing) or was let go (full quality).
+    void _grade_keo(bool held);
+    void _toggle_crop_drag(bool on);
+    void _crop_dragged();
+    void _crop_closed(bool keep);
+    void reset_grade();
+    // Runs after every change: controls in line, one redraw per 16 ms burst.
+    void _grade_changed();
+    void _grade_ve();
+    // Brings every control in line with the grade without emitting anything.
+    void _sync_grade();
+
     grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
+    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
+    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
+    QCheckBox* chk_crop;
+    QPushButton* btn_grade_reset;
+    QLabel* lbl_grade_size;
 
     // ---- Export flows ----
     std::shared_ptr<ExportThread> export_thread;
@@ -188,7 +233,8 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
-    QFrame* board;
+    QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
+    board::ClipboardPanel* board;
 
     // ---- Batch ----
     bool _lo_board = false;
@@ -276,9 +322,43 @@ public:
     // ---- Menus and keys ----
     // The window-wide single-key shortcuts.
     void _install_shortcuts();
-    // Runs `operation` only while no single-line text field has the keyboard focus, so that typing into a
-    // number field never runs a command.
+    // A wrapper that runs `operation` only while no single-line text field has the keyboard focus, so that a
+    // key typed into a number field enters its character instead of running a command.
     std::function<void()> _guarded(std::function<void()> operation) const;
+
+    QAction* act_crop_drag = nullptr;    // follows the adjust column's crop box
+    QAction* act_grade_reset = nullptr;  // available while some adjustment differs from its default
+    QAction* act_col_side = nullptr;     // the column items follow their top-bar toggles
+    QAction* act_col_grade = nullptr;
+    QAction* act_col_board = nullptr;
+
+    // ---- Preferences ----
+    // Builds the preferences dialog anew and runs it, on the page of that section key ("out" when unknown
+    // keys fall back to the first section).
+    void show_prefs(const QString& page = QStringLiteral("out"));
+    // The dialog itself, not yet shown.
+    QDialog* _make_prefs(const QString& page);
+    // A settings card with its title and, when given, its description; its layout takes the card's controls.
+    static std::pair<QFrame*, QVBoxLayout*> _pref_card(const QString& title, const QString& description = {});
+    // An empty page; its layout gets the cards, then a stretch.
+    static std::pair<QWidget*, QVBoxLayout*> _prefs_page();
+    void _set_default_preset(const QString& key);
+    void _pick_language(const QString& code);
+    // Starts a new copy of the program, then quits this one. False when the new copy could not start.
+    bool _relaunch();
+
+    // ---- Update flows ----
+    void check_update(bool manual);
+    void _on_update_result(const QVariant& found, const QString& error, bool manual);
+    void _install_update(const QString& url);
+    void _on_install_done();
+    void _on_install_failed(const QString& message);
+    // Ends the whole program, also from inside a modal dialog.
+    void _quit_after_update();
+
+    std::shared_ptr<UpdateSignals> _update_signals;  // the carrier of the running check or install
+    bool _checking = false;
+    QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
 
     // ---- Mode ----
     QString _che_do = QStringLiteral("gif");  // the internal channel's edit mode never starts here
@@ -298,6 +378,9 @@ private:
     QSplitter* _build_stack_column(const QList<QWidget*>& tiers);
     void _build_feedback(QWidget* central);
     void _build_regions();
+    QHBoxLayout* _build_position_row();
+    void _build_menubar();
+    void _arm_update_check();
 };
 
 }  // namespace app

@@ -28,7 +28,16 @@ public:
     // The path a knock carried; empty for a bare knock and for anything else.
     static QString _path_of(const QByteArray& message);
 
+    ~SingleInstance() override;
+
     bool listening() const { return _server.isListening(); }
+
+    // The guard this copy holds, if any.
+    static SingleInstance* held();
+    // Lets the socket go, so that a copy started next claims it instead of knocking on this one, which is about
+    // to quit; `reclaim` listens again when that copy could not start.
+    void release();
+    void reclaim();
 
 signals:
     // A later copy knocked, asking to open `path` (empty: nothing to open).
@@ -39,5 +48,6 @@ private:
     // Reads one knock to its end and reports it.
     void _hear(QLocalSocket* socket);
 
+    QString _name;
     QLocalServer _server;
 };

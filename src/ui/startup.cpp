@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "core/identity.h"
+#include "core/leftovers.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv)
     const identity::Identity& id = identity::current();
     QApplication application(argc, argv);
     QApplication::setApplicationName(id.APP_NAME);
+    // The installed desktop entry's id: Wayland shells group the window under its launcher by it (X11 shells use
+    // the window class, which follows the application name).
+    QGuiApplication::setDesktopFileName(id.BUNDLE_ID);
 #ifdef Q_OS_WIN
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif
@@ -159,6 +163,8 @@ int main(int argc, char** argv)
     if (!guard)
         return 0;
 #endif
+    // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
+    leftovers::sweep(settings::folders().CACHE_DIR);
 
     MainWindow window;
 #ifndef Q_OS_MACOS

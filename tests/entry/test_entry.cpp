@@ -174,6 +174,9 @@ private slots:
                                       << "KHÔNG MỞ ĐƯỢC: No such file or directory";
         QTest::newRow("audio only") << QStringList{"--selftest", clips::audio_only(_dir.filePath("a.wav"))}
                                     << "KHÔNG MỞ ĐƯỢC: File không có video stream.";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống selftest.mp4")));
+        QTest::newRow("named pipe") << QStringList{"--selftest", pipe}
+                                    << "KHÔNG MỞ ĐƯỢC: Không đọc được " + pipe + ": đây không phải là một file thường.";
     }
     void selftest_failures()
     {
@@ -236,6 +239,13 @@ private slots:
                                       << "--fps: fast is not a number";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
                                         << "AvError: No such file or directory";
+        QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}
+                                              << "đây chính là file nguồn";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
+        QTest::newRow("source is a named pipe") << QStringList{"--export", pipe, "-o", "x.gif"}
+                                                << "đây không phải là một file thường";
+        QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
+                                            << "ở đó đã có một thứ không phải là file thường";
     }
     void export_mode_refuses_bad_arguments()
     {
@@ -354,7 +364,7 @@ private slots:
 
         const QStringList steps{"bắt đầu đếm", "nạp xong thư viện Qt", "dựng xong QApplication",
                                 "nạp xong module cửa sổ", "dựng xong cửa sổ", "cửa sổ vẽ xong"};
-        QCOMPARE(lines.size(), steps.size() + 4);
+        QCOMPARE(lines.size(), steps.size() + 5);
         for (int i = 0; i < steps.size(); ++i) {
             // Two spaces, the label padded to 28, a space, the milliseconds right-aligned in 8, " ms".
             QCOMPARE(lines[i].size(), 2 + 28 + 1 + 8 + 3);
@@ -363,9 +373,11 @@ private slots:
                      qPrintable(lines[i]));
         }
         QCOMPARE(lines[6], QStringLiteral("icon app dựng ra : có · cỡ [32, 64, 96, 512] · 32px 32×32 · CÓ MỰC"));
-        QCOMPARE(lines[7], QStringLiteral("nền vẽ đang dùng : ") + platform);
-        QCOMPARE(lines[8], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
-        QCOMPARE(lines[9], QStringLiteral("vẽ ra được ảnh   : True"));
+        // A development run is the internal channel, whose desktop entry is never installed.
+        QCOMPARE(lines[7], QStringLiteral("icon trong menu  : KHÔNG CÓ (com.brightmoor.vellumo.internal)"));
+        QCOMPARE(lines[8], QStringLiteral("nền vẽ đang dùng : ") + platform);
+        QCOMPARE(lines[9], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
+        QCOMPARE(lines[10], QStringLiteral("vẽ ra được ảnh   : True"));
     }
 };
 
