@@ -91,10 +91,9 @@ QWidget* MainWindow::_build_top_bar()
     gear_menu->addSeparator();
     gear_menu->addAction(i18n::t(QStringLiteral("menu.about")));
     btn_gear->setMenu(gear_menu);
-    // The columns' sliding and the preferences and update dialogs are not in this build yet: their controls
-    // stay off rather than pretend to work.
-    for (QToolButton* toggle : {btn_grade_tgl, btn_side_tgl, btn_board_tgl})
-        toggle->setEnabled(false);
+    // The adjust column and the preferences and update dialogs are not in this build yet: their controls stay
+    // off rather than pretend to work. The column layout switches the other toggles on.
+    btn_grade_tgl->setEnabled(false);
     for (QAction* action : gear_menu->actions())
         action->setEnabled(false);
 
