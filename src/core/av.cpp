@@ -1,5 +1,7 @@
 #include "av.h"
 
+#include "file_checks.h"
+
 #include <QFile>
 
 extern "C" {
@@ -41,6 +43,7 @@ Packet make_packet()
 
 FormatContext open_input(const QString& path)
 {
+    file_checks::require_regular_source(path);
     AVFormatContext* raw = nullptr;
     check(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr));
     FormatContext format(raw);

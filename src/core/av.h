@@ -45,7 +45,8 @@ int check(int code);
 Frame make_frame();
 Packet make_packet();
 
-// Opens a file for demuxing and reads its stream information.
+// Opens a file for demuxing and reads its stream information. Throws vellumo::Error for a path that is
+// not a regular file (a FIFO would block the reader for good).
 FormatContext open_input(const QString& path);
 
 // Index of the first video stream, or -1.

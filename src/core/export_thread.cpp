@@ -1,15 +1,16 @@
 #include "export_thread.h"
 
 #include "av.h"
+#include "claims.h"
+#include "file_checks.h"
 #include "filter_graph.h"
 #include "gif_writer.h"
 #include "numbers.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -17,12 +18,6 @@
 #endif
 
 namespace {
-
-// Who last claimed each destination: a worker cut loose and still winding down must not remove or
-// overwrite the file of a newer export to the same path.
-std::mutex _KHOA;
-std::map<QString, std::uint64_t> _CHU;
-std::atomic<std::uint64_t> next_id{1};
 
 struct Cancelled {};
 
@@ -236,6 +231,15 @@ struct ExportThread::Pipeline {
     }
 };
 
+template <typename Emission>
+void ExportThread::send(Emission emission)
+{
+    if (QThread::currentThread() == _signals->thread())
+        emission();
+    else
+        _signals->post(std::move(emission));
+}
+
 ExportThread::ExportThread(const QString& source, const QString& destination, double start, double duration,
                            const encoder::Settings& settings, const std::optional<grade::Grade>& grade)
     : _source(source),
@@ -244,9 +248,7 @@ ExportThread::ExportThread(const QString& source, const QString& destination, do
       _duration(std::max(0.02, duration)),
       _settings(settings),
       _grade(grade && !grade->flat() ? grade : std::nullopt),
-      // Deleted on its own thread, where queued signals may still be on their way to the receivers.
-      _signals(new ExportSignals, [](ExportSignals* carrier) { carrier->deleteLater(); }),
-      _id(next_id++)
+      _signals(make_carrier<ExportSignals>())
 {
 }
 
@@ -259,7 +261,7 @@ std::int64_t ExportThread::expected_frames() const
 void ExportThread::start()
 {
     // Claimed before the thread runs, so that an export started after this one always owns the path last.
-    claim();
+    _id = claims::claim(_destination);
     std::thread([self = shared_from_this()] {
 #ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "vellumo-export");
@@ -270,7 +272,7 @@ void ExportThread::start()
 
 void ExportThread::run()
 {
-    claim();
+    _id = claims::claim(_destination);
     execute();
 }
 
@@ -289,51 +291,37 @@ void ExportThread::execute()
         failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
     }
 
+    ExportSignals* sig = _signals.get();
     if (!cancelled && failure.isEmpty()) {
         emit_progress(100);
-        emit _signals->done(_destination, size);
+        send([sig, path = _destination, size] { emit sig->done(path, size); });
         return;
     }
-    release_claim();
+    claims::release(_destination, _id);
     if (cancelled || _cancel)
-        emit _signals->cancelled();
+        send([sig] { emit sig->cancelled(); });
     else
-        emit _signals->failed(failure);
+        send([sig, failure] { emit sig->failed(failure); });
 }
 
 qint64 ExportThread::export_gif()
 {
+    file_checks::require_safe_destination(_source, _destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();
     pipeline.finish();
     if (_cancel)
         throw Cancelled{};
-    {
-        // The file takes its place only while this worker still owns the destination.
-        const std::lock_guard lock(_KHOA);
-        if (_CHU[_destination] != _id)
-            throw Cancelled{};
-        pipeline.writer.commit();
-    }
+    // The file takes its place only while this worker still owns the destination.
+    if (!claims::while_owner(_destination, _id, [&pipeline] { pipeline.writer.commit(); }))
+        throw Cancelled{};
     return QFileInfo(_destination).size();
-}
-
-void ExportThread::claim()
-{
-    const std::lock_guard lock(_KHOA);
-    _CHU[_destination] = _id;
-}
-
-void ExportThread::release_claim()
-{
-    const std::lock_guard lock(_KHOA);
-    const auto it = _CHU.find(_destination);
-    if (it != _CHU.end() && it->second == _id)
-        _CHU.erase(it);
 }
 
 void ExportThread::emit_progress(int percent)
 {
     _last_progress = percent;
-    emit _signals->progress(percent);
+    ExportSignals* sig = _signals.get();
+    send([sig, percent] { emit sig->progress(percent); });
 }
+

@@ -15,24 +15,36 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+class QAction;
+class QCheckBox;
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace widgets {
 class DragBar;
 class KeyButton;
+class ScrubEdit;
+class SliderRow;
 class TheDangChay;
 class Timeline;
 class VideoView;
@@ -42,12 +54,14 @@ class VongSang;
 namespace app {
 
 class _ChongDai;
+class UpdateSignals;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
@@ -109,9 +123,40 @@ public:
     QFrame* side;
 
     // ---- Adjust column ----
+    // One slider row of the light and colour cards: the grade field, its card's title and its label.
+    struct GradeRow {
+        QLatin1StringView field;
+        QLatin1StringView group_key;
+        QLatin1StringView label_key;
+    };
+    static const QList<GradeRow>& GRADE_ROWS();
+
+    // Builds the column, hidden, and the handlers of its controls.
+    QFrame* _build_grade_panel();
+    void _toggle_grade(bool on);
+    // Stores a control's value into the grade field, truncated toward zero.
+    void _grade_set(const QString& field, double value);
+    void _grade_reset_one(const QStringList& fields);
+    // A slider or number box is held (fast drawing) or was let go (full quality).
+    void _grade_keo(bool held);
+    void _toggle_crop_drag(bool on);
+    void _crop_dragged();
+    void _crop_closed(bool keep);
+    void reset_grade();
+    // Runs after every change: controls in line, one redraw per 16 ms burst.
+    void _grade_changed();
+    void _grade_ve();
+    // Brings every control in line with the grade without emitting anything.
+    void _sync_grade();
+
     grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
+    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
+    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
+    QCheckBox* chk_crop;
+    QPushButton* btn_grade_reset;
+    QLabel* lbl_grade_size;
 
     // ---- Export flows ----
     std::shared_ptr<ExportThread> export_thread;
@@ -152,6 +197,8 @@ public:
     // Hides one tier of a column; the last one slides the column out first and is hidden with it at the end.
     void _giau_tang(QWidget* tier, QSplitter* column, const QList<QWidget*>& tiers,
                     void (MainWindow::*fit)(bool));
+    // Shows or hides one tier of the right column, sliding the column in or out when it has to.
+    void _toggle_tier(QWidget* tier, bool on);
     void _toggle_side(bool on);
     void _toggle_board(bool on);
     // A column edge dragged by the user, outside a slide, sets the width the column comes back at.
@@ -237,6 +284,45 @@ public:
     int _pill_pct = 0;
     QTimer* _toast_timer;
 
+    // ---- Menus and keys ----
+    // A wrapper that runs `operation` only while no single-line text field has the keyboard focus, so that a
+    // key typed into a number field enters its character instead of running a command.
+    std::function<void()> _guarded(std::function<void()> operation) const;
+
+    QAction* act_crop_drag = nullptr;    // follows the adjust column's crop box
+    QAction* act_grade_reset = nullptr;  // available while some adjustment differs from its default
+    QAction* act_col_side = nullptr;     // the column items follow their top-bar toggles
+    QAction* act_col_grade = nullptr;
+    QAction* act_col_board = nullptr;
+
+    // ---- Preferences ----
+    // Builds the preferences dialog anew and runs it, on the page of that section key ("out" when unknown
+    // keys fall back to the first section).
+    void show_prefs(const QString& page = QStringLiteral("out"));
+    // The dialog itself, not yet shown.
+    QDialog* _make_prefs(const QString& page);
+    // A settings card with its title and, when given, its description; its layout takes the card's controls.
+    static std::pair<QFrame*, QVBoxLayout*> _pref_card(const QString& title, const QString& description = {});
+    // An empty page; its layout gets the cards, then a stretch.
+    static std::pair<QWidget*, QVBoxLayout*> _prefs_page();
+    void _set_default_preset(const QString& key);
+    void _pick_language(const QString& code);
+    // Starts a new copy of the program, then quits this one. False when the new copy could not start.
+    bool _relaunch();
+
+    // ---- Update flows ----
+    void check_update(bool manual);
+    void _on_update_result(const QVariant& found, const QString& error, bool manual);
+    void _install_update(const QString& url);
+    void _on_install_done();
+    void _on_install_failed(const QString& message);
+    // Ends the whole program, also from inside a modal dialog.
+    void _quit_after_update();
+
+    std::shared_ptr<UpdateSignals> _update_signals;  // the carrier of the running check or install
+    bool _checking = false;
+    QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
+
     // ---- Mode ----
     QString _che_do = QStringLiteral("gif");  // the internal channel's edit mode never starts here
 
@@ -258,6 +344,9 @@ private:
     void _wire_board();
     void _show_tier(QWidget* tier, void (MainWindow::*fit)(bool));
     void _end_truot();
+    QHBoxLayout* _build_position_row();
+    void _build_menubar();
+    void _arm_update_check();
 };
 
 }  // namespace app

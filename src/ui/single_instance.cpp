@@ -36,13 +36,16 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& name)
     return std::unique_ptr<SingleInstance>(new SingleInstance(name));
 }
 
-SingleInstance::SingleInstance(const QString& name)
+namespace {
+
+SingleInstance* the_guard = nullptr;
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& name) : _name(name)
 {
-    // Nobody answered, so a socket of this name was left by a copy that crashed.
-    QLocalServer::removeServer(name);
-    _server.setSocketOptions(QLocalServer::UserAccessOption);
-    // A failed listen leaves this copy running without the guard.
-    _server.listen(name);
+    the_guard = this;
+    reclaim();
     connect(&_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = _server.nextPendingConnection()) {
             socket->disconnectFromServer();
@@ -50,4 +53,29 @@ SingleInstance::SingleInstance(const QString& name)
         }
         emit knocked();
     });
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (the_guard == this)
+        the_guard = nullptr;
+}
+
+SingleInstance* SingleInstance::held()
+{
+    return the_guard;
+}
+
+void SingleInstance::release()
+{
+    _server.close();  // also removes the socket file
+}
+
+void SingleInstance::reclaim()
+{
+    // Nobody answered, so a socket of this name was left by a copy that crashed (or by this one).
+    QLocalServer::removeServer(_name);
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    // A failed listen leaves this copy running without the guard.
+    _server.listen(_name);
 }

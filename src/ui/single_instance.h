@@ -20,7 +20,16 @@ public:
     // Knocks on a running copy. Nothing when one answered; else this copy's server, to keep for the whole run.
     static std::unique_ptr<SingleInstance> claim(const QString& name);
 
+    ~SingleInstance() override;
+
     bool listening() const { return _server.isListening(); }
+
+    // The guard this copy holds, if any.
+    static SingleInstance* held();
+    // Lets the socket go, so that a copy started next claims it instead of knocking on this one, which is about
+    // to quit; `reclaim` listens again when that copy could not start.
+    void release();
+    void reclaim();
 
 signals:
     // A later copy knocked.
@@ -29,5 +38,6 @@ signals:
 private:
     explicit SingleInstance(const QString& name);
 
+    QString _name;
     QLocalServer _server;
 };

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "core/identity.h"
+#include "core/leftovers.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     if (!guard)
         return 0;
 #endif
+    // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
+    leftovers::sweep(settings::folders().CACHE_DIR);
 
     MainWindow window;
 #ifndef Q_OS_MACOS

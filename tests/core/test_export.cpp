@@ -9,7 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -228,6 +232,40 @@ private slots:
         QCOMPARE(gif_reader::read(target).frames.size(), 25);
     }
 
+    void a_cut_loose_export_says_nothing_more_data()
+    {
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("disconnected") << true;
+        QTest::newRow("carrier cut") << false;
+    }
+    void a_cut_loose_export_says_nothing_more()
+    {
+        QFETCH(bool, disconnect);
+        auto old_job = std::make_shared<ExportThread>(_clip, out("cut loose.gif"), 0.0, 0.4, small(25));
+        Recorder old_recorder(*old_job);
+        old_job->start();
+        // Without running the event loop, so that every signal of the old run is still queued.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!QFileInfo::exists(out("cut loose.gif")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY(QFileInfo::exists(out("cut loose.gif")));
+        old_job->cancel();
+        if (disconnect)
+            QObject::disconnect(old_job->sig(), nullptr, nullptr, nullptr);
+        else
+            old_job->sig()->cut();
+
+        auto new_job = std::make_shared<ExportThread>(_clip, out("next.gif"), 0.0, 0.4, small(25));
+        Recorder recorder(*new_job);
+        QSignalSpy done(new_job->sig(), &ExportSignals::done);
+        new_job->start();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QCOMPARE(recorder.progress.count(100), 1);
+        QVERIFY(old_recorder.events.isEmpty());
+        QVERIFY(old_recorder.progress.isEmpty());
+    }
+
     void failures_are_reported_and_lose_nothing_data()
     {
         QTest::addColumn<QString>("source");
@@ -253,6 +291,55 @@ private slots:
         QVERIFY2(recorder.failure.startsWith(message), qPrintable(recorder.failure));
         QVERIFY(!recorder.progress.contains(100));
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void refuses_destinations_it_would_destroy_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        const QString same = QStringLiteral("Error: Không ghi được %1: đây chính là file nguồn, ghi GIF vào sẽ mất video.");
+        const QString odd = QStringLiteral("Error: Không ghi được %1: ở đó đã có một thứ không phải là file thường.");
+        QTest::newRow("the source itself") << _clip << _clip << same.arg(_clip);
+        QVERIFY(QDir().mkpath(out("thư mục")));
+        const QString roundabout = out("thư mục/../") + QFileInfo(_clip).fileName();
+        QTest::newRow("the source by another spelling") << _clip << roundabout << same.arg(roundabout);
+        const QString link = out("liên kết.gif");
+        QVERIFY(QFile::link(_clip, link));
+        QTest::newRow("a symbolic link to the source") << _clip << link << same.arg(link);
+        const QString hard = out("hard link.gif");
+        QCOMPARE(::link(QFile::encodeName(_clip).constData(), QFile::encodeName(hard).constData()), 0);
+        QTest::newRow("a hard link of the source") << _clip << hard << same.arg(hard);
+
+        // The window takes GIFs as sources too.
+        const QString gif = out("nguồn.gif");
+        ExportThread make(_clip, gif, 0.0, 0.2, small(25));
+        make.run();
+        QTest::newRow("a GIF source onto itself") << gif << gif << same.arg(gif);
+
+        const QString pipe = clips::fifo(out("ống.gif"));
+        QTest::newRow("a named pipe") << _clip << pipe << odd.arg(pipe);
+        QTest::newRow("a device") << _clip << "/dev/null" << odd.arg("/dev/null");
+    }
+    void refuses_destinations_it_would_destroy()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        const QByteArray before = contents(source);
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &was), 0);
+
+        ExportThread job(source, target, 0.0, 0.2, small(25));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"failed"});
+        QCOMPARE(recorder.failure, message);
+        QCOMPARE(contents(source), before);
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_mode, was.st_mode);
     }
 
     void short_durations_and_expected_frames_data()

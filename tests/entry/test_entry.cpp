@@ -170,6 +170,9 @@ private slots:
                                       << "KHÔNG MỞ ĐƯỢC: No such file or directory";
         QTest::newRow("audio only") << QStringList{"--selftest", clips::audio_only(_dir.filePath("a.wav"))}
                                     << "KHÔNG MỞ ĐƯỢC: File không có video stream.";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống selftest.mp4")));
+        QTest::newRow("named pipe") << QStringList{"--selftest", pipe}
+                                    << "KHÔNG MỞ ĐƯỢC: Không đọc được " + pipe + ": đây không phải là một file thường.";
     }
     void selftest_failures()
     {
@@ -232,6 +235,13 @@ private slots:
                                       << "--fps: fast is not a number";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
                                         << "AvError: No such file or directory";
+        QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}
+                                              << "đây chính là file nguồn";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
+        QTest::newRow("source is a named pipe") << QStringList{"--export", pipe, "-o", "x.gif"}
+                                                << "đây không phải là một file thường";
+        QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
+                                            << "ở đó đã có một thứ không phải là file thường";
     }
     void export_mode_refuses_bad_arguments()
     {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace clips {
 
@@ -136,6 +137,13 @@ QString text_file(const QString& path, const QByteArray& text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         QTest::qFail("cannot write a text file", __FILE__, __LINE__);
+    return path;
+}
+
+QString fifo(const QString& path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        QTest::qFail("cannot make a named pipe", __FILE__, __LINE__);
     return path;
 }
 

@@ -48,6 +48,9 @@ QString audio_only(const QString& path);
 // and read back in packed 24-bit RGB, the form in which decoded frames reach the grade.
 QImage picture(const QString& path, QSize size, const QString& source = QStringLiteral("testsrc2"));
 
+// A named pipe at `path` that nobody writes to: whoever opens it for reading waits for good.
+QString fifo(const QString& path);
+
 // Writes `text` into a file (for example a text file named like a video).
 QString text_file(const QString& path, const QByteArray& text);
 

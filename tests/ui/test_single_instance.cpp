@@ -105,6 +105,22 @@ private slots:
         QVERIFY(first->listening());
     }
 
+    // A copy that reopens itself lets its socket go first, so the new copy starts instead of knocking.
+    void released_guard_lets_the_next_copy_start()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QCOMPARE(SingleInstance::held(), first.get());
+        first->release();
+        QVERIFY(!first->listening());
+        std::unique_ptr<SingleInstance> next = SingleInstance::claim(_name);
+        QVERIFY(next);
+        QVERIFY(next->listening());
+        next.reset();
+        first->reclaim();
+        QVERIFY(first->listening());
+        QVERIFY(!SingleInstance::claim(_name));
+    }
+
     void stale_socket_of_a_killed_copy_is_taken_over()
     {
         QVERIFY(leave_stale_socket(_name));

@@ -132,24 +132,25 @@ void MainWindow::_giau_tang(QWidget* tier, QSplitter* column, const QList<QWidge
     (this->*fit)(true);
 }
 
-void MainWindow::_toggle_side(bool on)
+void MainWindow::_toggle_tier(QWidget* tier, bool on)
 {
     if (on)
-        _show_tier(side, &MainWindow::_fit_right);
-    else if (!side->isHidden() && !(_sap_an == _right && _sap_an_tang.contains(side)))
-        _giau_tang(side, _right, right_tiers(*this), &MainWindow::_fit_right);
+        _show_tier(tier, &MainWindow::_fit_right);
+    else if (!tier->isHidden() && !(_sap_an == _right && _sap_an_tang.contains(tier)))
+        _giau_tang(tier, _right, right_tiers(*this), &MainWindow::_fit_right);
+}
+
+void MainWindow::_toggle_side(bool on)
+{
+    _toggle_tier(side, on);
     follow(btn_side_tgl, on);
 }
 
 void MainWindow::_toggle_board(bool on)
 {
-    if (on) {
-        if (board->isHidden())
-            board->refill(clips);
-        _show_tier(board, &MainWindow::_fit_right);
-    } else if (!board->isHidden() && !(_sap_an == _right && _sap_an_tang.contains(board))) {
-        _giau_tang(board, _right, right_tiers(*this), &MainWindow::_fit_right);
-    }
+    if (on && board->isHidden())
+        board->refill(clips);
+    _toggle_tier(board, on);
     follow(btn_board_tgl, on);
 }
 

@@ -52,6 +52,8 @@ QWidget* MainWindow::_build_cut_column()
     khung_xem->setMinimumWidth(MIN_CUT_W);
     video = new widgets::VideoView;
     video->set_grade(grade);
+    connect(video, &widgets::VideoView::cropChanged, this, &MainWindow::_crop_dragged);
+    connect(video, &widgets::VideoView::cropClosed, this, &MainWindow::_crop_closed);
     transport = row_frame("BottomBar", 44);
     timeline = new widgets::Timeline;
     timeline->setAcceptDrops(true);
@@ -81,8 +83,7 @@ QWidget* MainWindow::_build_cut_page()
     _left->hide();
 
     side = column_frame("Sidebar", RIGHT_W);
-    grade_panel = column_frame("Sidebar", RIGHT_W);
-    grade_panel->hide();
+    _build_grade_panel();
     board = new board::ClipboardPanel;
     board->hide();
     _right = _build_stack_column({side, grade_panel, board});

@@ -38,10 +38,20 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     _wire_columns();
     _wire_board();
     _dat_vung(QStringLiteral("xem"));
+    _build_menubar();
 
     // A press anywhere in the window chooses the region under it.
     qApp->installEventFilter(this);
     video->setFocus();
+    _arm_update_check();
+}
+
+MainWindow::~MainWindow()
+{
+    // Tearing the window down hides it, which takes the focus off its widgets; a number box losing its focus
+    // finishes its edit, and that must reach the handlers while the members they touch still exist.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 void MainWindow::_make_timers()

@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(sizes()[2], 416);
         QTRY_VERIFY(std::abs(w->side->height() - w->board->height()) <= 1);
 
-        w->grade_panel->show();
-        w->_fit_right();
+        w->btn_grade_tgl->click();
+        QVERIFY(!w->_truot_may);
         const QList<int> heights = w->_right->sizes();
         QVERIFY(std::abs(heights[0] - heights[1]) <= 1 && std::abs(heights[1] - heights[2]) <= 1);
 
@@ -96,8 +96,10 @@ private slots:
         w->btn_board_tgl->click();
         QVERIFY(!w->_truot_may);
         QVERIFY(w->board->isHidden());
-        w->grade_panel->hide();
-        w->_fit_right();
+        // The adjust tier too, while the output controls stay.
+        w->btn_grade_tgl->click();
+        QVERIFY(!w->_truot_may);
+        QVERIFY(w->grade_panel->isHidden());
         QTRY_COMPARE(w->side->height(), w->_right->height());
         QCOMPARE(sizes()[2], 416);
     }
