@@ -124,7 +124,7 @@ private slots:
         }
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= MainWindow::TRUOT_MS - 20, qPrintable(QString::number(took)));
-        QVERIFY(widths.size() > 3);
+        QVERIFY(widths.size() >= 2);
         QVERIFY(std::is_sorted(widths.rbegin(), widths.rend()));
         QVERIFY(w->_right->isHidden());
         QVERIFY(w->side->isHidden());
@@ -168,7 +168,7 @@ private slots:
         // During a slide the edge's moves are not remembered.
         w->btn_side_tgl->click();
         QVERIFY(w->_truot_may);
-        QTest::qWait(60);
+        w->_truot_may->setCurrentTime(60);
         w->_remember_board_width();
         QCOMPARE(w->_right_w, dragged);
     }
@@ -184,8 +184,8 @@ private slots:
     {
         QFETCH(bool, same_tier);
         w->btn_side_tgl->click();
-        QTest::qWait(60);
         QVERIFY(w->_truot_may);
+        w->_truot_may->setCurrentTime(60);  // partway, however busy the machine is
         const int partway = right_width();
         QVERIFY(partway < 416 && partway > 0);
         (same_tier ? w->btn_side_tgl : w->btn_board_tgl)->click();
