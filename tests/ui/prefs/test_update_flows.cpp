@@ -191,6 +191,21 @@ private slots:
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("You’re on the latest version (3.7.18)."));
     }
 
+    // An install that cannot happen (here: no application bundle to replace) ends in the failure alert with the
+    // updater's reason, before anything is downloaded, and the program goes on running.
+    void install_failure_is_told()
+    {
+        const qsizetype before = feed->requests().size();
+        Boxes boxes;
+        boxes.watch();
+        w->_install_update(feed->origin() + QStringLiteral("/Vellumo-mac.zip"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("The update didn’t finish.")), qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("đang chạy từ mã nguồn")), qPrintable(boxes.texts.first()));
+        QCOMPARE(feed->requests().size(), before);
+        QVERIFY(w->isVisible());
+    }
+
     void cleanupTestCase()
     {
         prefs.reset();
