@@ -91,6 +91,9 @@ int main(int argc, char** argv)
     const identity::Identity& id = identity::current();
     QApplication application(argc, argv);
     QApplication::setApplicationName(id.APP_NAME);
+    // The installed desktop entry's id: Wayland shells group the window under its launcher by it (X11 shells use
+    // the window class, which follows the application name).
+    QGuiApplication::setDesktopFileName(id.BUNDLE_ID);
 #ifdef Q_OS_WIN
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif

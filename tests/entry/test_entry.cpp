@@ -332,7 +332,7 @@ private slots:
 
         const QStringList steps{"bắt đầu đếm", "nạp xong thư viện Qt", "dựng xong QApplication",
                                 "nạp xong module cửa sổ", "dựng xong cửa sổ", "cửa sổ vẽ xong"};
-        QCOMPARE(lines.size(), steps.size() + 4);
+        QCOMPARE(lines.size(), steps.size() + 5);
         for (int i = 0; i < steps.size(); ++i) {
             // Two spaces, the label padded to 28, a space, the milliseconds right-aligned in 8, " ms".
             QCOMPARE(lines[i].size(), 2 + 28 + 1 + 8 + 3);
@@ -341,9 +341,11 @@ private slots:
                      qPrintable(lines[i]));
         }
         QCOMPARE(lines[6], QStringLiteral("icon app dựng ra : có · cỡ [32, 64, 96, 512] · 32px 32×32 · CÓ MỰC"));
-        QCOMPARE(lines[7], QStringLiteral("nền vẽ đang dùng : ") + platform);
-        QCOMPARE(lines[8], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
-        QCOMPARE(lines[9], QStringLiteral("vẽ ra được ảnh   : True"));
+        // A development run is the internal channel, whose desktop entry is never installed.
+        QCOMPARE(lines[7], QStringLiteral("icon trong menu  : KHÔNG CÓ (com.brightmoor.vellumo.internal)"));
+        QCOMPARE(lines[8], QStringLiteral("nền vẽ đang dùng : ") + platform);
+        QCOMPARE(lines[9], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
+        QCOMPARE(lines[10], QStringLiteral("vẽ ra được ảnh   : True"));
     }
 };
 
