@@ -8,6 +8,8 @@
 #include "core/grade.h"
 #include "core/media.h"
 #include "core/playback.h"
+#include "core/proxy.h"
+#include "core/thumbs.h"
 #include "ui/board/clipboard_panel.h"
 
 #include <QHash>
@@ -16,6 +18,8 @@
 #include <QMainWindow>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,6 +35,7 @@ class QDialog;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSplitter;
@@ -86,13 +91,62 @@ public:
     _ChongDai* _dai;
     widgets::Timeline* timeline;
 
-    // ---- Clip control and playback ----
+    // ---- Clip control ----
+    // The Open command: a file dialog in the open clip's folder (else the home folder), then load.
+    void open_dialog();
+    // Opens `path` as the clip of the cut page. A missing path only gets a toast; a file that cannot be read gets
+    // an alert, and the clip that was open stays open, paused.
+    void load(const QString& path);
+    // The timeline's view moved: thumbnails follow soon, coalesced.
+    void _thumbs_soon();
+    // Has the thumbnail worker make the tiles the timeline misses, best first.
+    void _start_thumbs();
+    // The file the thumbnails and the reverse cache read: the proxy in use if it exists, else the source.
+    QString _view_source() const;
+    // The size the view decodes at: its physical width within 960 … 1920, never wider than the source.
+    QSize _decode_size() const;
+    void _start_proxy();
+    void _stop_proxy();
+    // Moves the view onto a finished proxy whose frame table matches the source's.
+    void _use_proxy(const QString& path);
+    // After a double click outside a text field that has the focus, the video takes it, so single keys work.
+    void _refocus_on_double_click(QObject* watched);
+    // The open dialog's filter, composed in the language of the run.
+    static const QString& OPEN_FILTER();
+
     std::optional<media::MediaInfo> info;
     media::PtsTable pts;
     media::PtsTable view_pts;
     std::int64_t total = 0;
     std::int64_t current_frame = 0;
     std::unique_ptr<PlaybackEngine> engine;
+    std::unique_ptr<ThumbThread> _thumbs;
+    QSet<int> _thumb_jobs;     // tiles given to that worker
+    double _thumb_step = 0.0;  // the tile grid they are on
+    QTimer* _thumb_timer;      // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
+
+    // ---- Transport ----
+    // The reverse switch is wired by reverse playback, which also takes over toggle_play (with the reverse
+    // setting on) and _on_tick (while play_rev); until then the switch stays disabled.
+    void seek(std::int64_t frame);
+    void step(std::int64_t delta);
+    void toggle_play();
+    void _stop_playback();
+    void _pause_for_scrub();
+    void _end_scrub();
+    void _set_loop(bool on);
+    void _set_speed(double speed);
+    // The clip's frame rate, 25 without a clip.
+    double _fps() const;
+    // "00:00:00": hours, minutes and whole seconds of a frame.
+    QString _tc(std::int64_t frame) const;
+    int _play_interval() const;
+    double _catchup_gap() const;
+    void _on_tick();
+    void _pump_frames();
+    void _set_current(std::int64_t frame);
+    void _sync_speed_menu();
+
     int gen = 0;
     bool playing = false;
     bool loop = true;
@@ -102,9 +156,21 @@ public:
     std::optional<std::int64_t> _pending_seek;
     double _play_t0 = 0.0;
     std::int64_t _play_from = 0;
-    QTimer* play_timer;   // repeating; its interval is set when playback starts
-    QTimer* pump_timer;   // repeating, 8 ms
-    QTimer* _thumb_timer; // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
+    QTimer* play_timer;  // repeating; its interval is set when playback starts
+    QTimer* pump_timer;  // repeating, 8 ms
+
+    QLabel* lbl_tc;
+    QLabel* lbl_total;
+    QToolButton* btn_to_in;
+    QToolButton* btn_prev;
+    QToolButton* btn_play;
+    QToolButton* btn_next;
+    QToolButton* btn_to_out;
+    QToolButton* btn_loop;
+    QToolButton* btn_reverse;
+    QToolButton* btn_speed;
+    QToolButton* btn_grab;
+    QMenu* _speed_menu;
 
     // ---- Reverse playback ----
     int rev_i = 0;
@@ -112,6 +178,7 @@ public:
 
     // ---- Preview proxy ----
     std::optional<QString> proxy_path;
+    std::unique_ptr<ProxyBuilder> _proxy_thread;
 
     // ---- Trim history ----
     int _hist_i = -1;
@@ -253,6 +320,8 @@ public:
     QTimer* _toast_timer;
 
     // ---- Menus and keys ----
+    // The window-wide single-key shortcuts.
+    void _install_shortcuts();
     // A wrapper that runs `operation` only while no single-line text field has the keyboard focus, so that a
     // key typed into a number field enters its character instead of running a command.
     std::function<void()> _guarded(std::function<void()> operation) const;
@@ -305,6 +374,7 @@ private:
     QWidget* _build_cut_column();
     QFrame* _build_clip_strip();
     QFrame* _build_bottom_bar();
+    QFrame* _build_transport();
     QSplitter* _build_stack_column(const QList<QWidget*>& tiers);
     void _build_feedback(QWidget* central);
     void _build_regions();

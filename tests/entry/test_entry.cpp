@@ -26,8 +26,12 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {})
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
+    // A null value takes the variable away.
     for (auto it = env.begin(); it != env.end(); ++it)
-        environment.insert(it.key(), it.value());
+        if (it.value().isNull())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
     if (!process.waitForFinished(60000))
@@ -304,6 +308,34 @@ private slots:
         QCOMPARE(result.code, 1);
         QCOMPARE(result.lines, QStringList());
         QCOMPARE(result.errors, QStringList{"Error: Connection refused"});
+    }
+
+    void without_a_display_the_window_says_so_and_fails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("guicheck, no display") << QStringList{"--guicheck"} << QString();
+        QTest::newRow("start, no display") << QStringList{} << QString();
+        QTest::newRow("start with a clip, no display") << QStringList{"/tmp/a clip.mp4"} << QString();
+        QTest::newRow("guicheck, display nobody serves") << QStringList{"--guicheck"} << QStringLiteral(":87");
+    }
+
+    void without_a_display_the_window_says_so_and_fails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, display);
+        QTemporaryDir runtime;
+        const Run result = run(args, {{"QT_QPA_PLATFORM", QString()},
+                                      {"WAYLAND_DISPLAY", QString()},
+                                      {"DISPLAY", display},
+                                      {"XDG_RUNTIME_DIR", runtime.path()}});
+        QCOMPARE(result.code, 1);
+        QVERIFY(!result.errors.isEmpty());
+        QVERIFY2(result.errors.last().contains(QLatin1String("no display could be opened")),
+                 qPrintable(result.errors.join(QLatin1Char('\n'))));
+        QVERIFY(result.errors.last().contains(QLatin1String("xvfb-run")));
+        if (display.isNull())
+            QCOMPARE(result.errors.size(), 1);
     }
 
     void guicheck_opens_and_draws_the_window_data()

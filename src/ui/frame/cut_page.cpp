@@ -22,15 +22,6 @@ QFrame* column_frame(const char* name, int min_width)
     return frame;
 }
 
-QFrame* row_frame(const char* name, int height)
-{
-    auto* frame = new QFrame;
-    if (name)
-        frame->setObjectName(QLatin1String(name));
-    frame->setFixedHeight(height);
-    return frame;
-}
-
 }  // namespace
 
 QSplitter* MainWindow::_build_stack_column(const QList<QWidget*>& tiers)
@@ -54,9 +45,15 @@ QWidget* MainWindow::_build_cut_column()
     video->set_grade(grade);
     connect(video, &widgets::VideoView::cropChanged, this, &MainWindow::_crop_dragged);
     connect(video, &widgets::VideoView::cropClosed, this, &MainWindow::_crop_closed);
-    transport = row_frame("BottomBar", 44);
     timeline = new widgets::Timeline;
     timeline->setAcceptDrops(true);
+    connect(video, &widgets::VideoView::fileDropped, this, &MainWindow::load);
+    connect(timeline, &widgets::Timeline::fileDropped, this, &MainWindow::load);
+    connect(timeline, &widgets::Timeline::seeked, this, [this](int frame) { seek(frame); });
+    connect(timeline, &widgets::Timeline::scrubStarted, this, &MainWindow::_pause_for_scrub);
+    connect(timeline, &widgets::Timeline::scrubEnded, this, &MainWindow::_end_scrub);
+    connect(timeline, &widgets::Timeline::viewMoved, this, &MainWindow::_thumbs_soon);
+    connect(timeline, &widgets::Timeline::speedPicked, this, &MainWindow::_set_speed);
     _dai = new _ChongDai;
     _dai->addWidget(timeline);
     _dai->addWidget(new QWidget);  // the internal channel's edit strip
@@ -66,7 +63,7 @@ QWidget* MainWindow::_build_cut_column()
     rows->setSpacing(0);
     rows->addWidget(_build_clip_strip());
     rows->addWidget(video, 1);
-    rows->addWidget(transport);
+    rows->addWidget(_build_transport());
     rows->addWidget(_dai);
     rows->addWidget(_build_bottom_bar());
     return khung_xem;

@@ -4,6 +4,7 @@
 
 #include "core/identity.h"
 #include "presentation/i18n.h"
+#include "ui/widgets/timeline.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace app {
@@ -73,7 +75,7 @@ void MainWindow::_build_menubar()
         ->setMenuRole(QAction::ApplicationSpecificRole);
 
     QMenu* file = bar->addMenu(i18n::t(QStringLiteral("menu.file")));
-    item(file, QStringLiteral("menu.open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    item(file, QStringLiteral("menu.open"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_dialog(); });
     file->addSeparator();
     item(file, QStringLiteral("menu.export"), QKeySequence(Qt::CTRL | Qt::Key_E));
     item(file, QStringLiteral("menu.snap"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
@@ -128,6 +130,23 @@ std::function<void()> MainWindow::_guarded(std::function<void()> operation) cons
         if (!typing_into(QApplication::focusWidget()))
             operation();
     };
+}
+
+void MainWindow::_install_shortcuts()
+{
+    const auto bind = [this](const QKeySequence& keys, std::function<void()> operation) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, _guarded(std::move(operation)));
+    };
+    bind(Qt::Key_Space, [this] { toggle_play(); });
+    bind(Qt::Key_Left, [this] { step(-1); });
+    bind(Qt::Key_Right, [this] { step(1); });
+    bind(QKeySequence(Qt::SHIFT | Qt::Key_Left), [this] { step(-10); });
+    bind(QKeySequence(Qt::SHIFT | Qt::Key_Right), [this] { step(10); });
+    bind(Qt::Key_L, [this] { btn_loop->toggle(); });
+    bind(Qt::Key_Home, [this] { seek(timeline->in_f); });
+    bind(Qt::Key_End, [this] { seek(timeline->out_f); });
 }
 
 }  // namespace app
