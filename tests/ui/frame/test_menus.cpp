@@ -77,6 +77,7 @@ private slots:
         qputenv("VELLUMO_VERSION", "3.7.18");
         i18n::set_lang(QStringLiteral("en"));
         qApp->setStyleSheet(theme::QSS());
+        QVERIFY(QDir().mkpath(QDir::homePath()));  // the test's own home starts out missing
     }
 
     void init()
