@@ -382,6 +382,10 @@ private slots:
         QFETCH(QString, platform);
         if (platform == QLatin1String("xcb") && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed (scripts/bootstrap installs it)");
+        // Qt's xcb plugin reads past one of its own buffers under AddressSanitizer; the offscreen row runs the
+        // same code of ours.
+        if (platform == QLatin1String("xcb") && qEnvironmentVariableIsSet("VELLUMO_SANITIZED"))
+            QSKIP("the sanitized run leaves Qt's xcb plugin out");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);

@@ -159,6 +159,8 @@ private slots:
                                                                             : QVariant(true));
             if (!qobject_cast<QDialog*>(widget))
                 column->addWidget(widget);
+            else
+                widget->setParent(&window, Qt::Dialog);  // a window of its own, deleted with the others
         }
         auto* check = new QCheckBox(QStringLiteral("check"));
         check->setChecked(true);
