@@ -192,7 +192,7 @@ void crossover(const QString& folder)
     measure::row({QStringLiteral("frames past the key frame"), QStringLiteral("slice threads, ms"),
                   QStringLiteral("frame threads, ms"), QStringLiteral("frame ÷ slice")});
     measure::row({QStringLiteral("---:"), QStringLiteral("---:"), QStringLiteral("---:"), QStringLiteral("---:")});
-    for (const std::int64_t distance : {1, 6, 12, 16, 20, 24, 30, 36, 48, 72, 125, 247}) {
+    for (const std::int64_t distance : {1, 2, 3, 4, 6, 8, 10, 12, 16, 24, 36, 48, 72, 125, 247}) {
         const std::int64_t index = 250 + distance;
         std::vector<double> slice_ms;
         std::vector<double> frame_ms;
