@@ -78,7 +78,7 @@ QWidget* MainWindow::_build_cut_page()
         tier->hide();
     _left->hide();
 
-    side = column_frame("Sidebar", RIGHT_W);
+    _build_sidebar();
     grade_panel = column_frame("Sidebar", RIGHT_W);
     grade_panel->hide();
     board = column_frame("BoardPanel", 300);
