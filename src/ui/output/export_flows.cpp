@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
+#include "ui/file_copy.h"
 #include "ui/formats.h"
 #include "ui/unique_path.h"
 #include "ui/widgets/key_button.h"
@@ -19,24 +20,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace app {
-
-namespace {
-
-bool copy_all(QFile& source, QSaveFile& target)
-{
-    constexpr qint64 CHUNK = 1 << 20;
-    while (!source.atEnd()) {
-        const QByteArray bytes = source.read(CHUNK);
-        if (bytes.isEmpty() || target.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 QString MainWindow::_preview_key() const
 {
@@ -80,13 +65,7 @@ void MainWindow::export_gif()
     }
     // The cached GIF is the one asked for. It takes the destination's place only once it is whole there, so a
     // failed copy leaves no half file and the user's old file untouched.
-    QFile source(_preview_path);
-    QSaveFile target(path);
-    const bool copied = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly) &&
-                        copy_all(source, target) && target.commit();
-    if (!copied) {
-        const QString error = target.error() != QFileDevice::NoError ? target.errorString() : source.errorString();
-        target.cancelWriting();
+    if (const QString error = copy_file(_preview_path, path); !error.isEmpty()) {
         alert(this, i18n::t(QStringLiteral("dyn.write_failed"), {{QStringLiteral("err"), error}}));
         return;
     }

@@ -99,13 +99,15 @@ void MainWindow::_them_clip(const QString& path, const QString& spec)
 {
     clips.removeIf([&path](const board::Clip& clip) { return clip.path == path; });
     const QFileInfo file(path);
-    clips.append({path, file.fileName(), file.size(), spec});
+    clips.append({path, file.fileName(), file.size(), spec, nullptr});
     while (clips.size() > board::MAX_ITEMS) {
         const board::Clip oldest = clips.takeFirst();
         // The file on the system clipboard stays: a paste may still ask for it.
         if (oldest.path != _clipboard_file)
             QFile::remove(oldest.path);
     }
+    if (board->isVisible())
+        board->refill(clips);
 }
 
 }  // namespace app

@@ -10,12 +10,14 @@
 #include "ui/formats.h"
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
+#include "ui/widgets/o_nhap.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
-#include "window_clip.h"
+#include "answer_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,7 +96,7 @@ class TestExportFlows : public QObject {
 
     std::optional<QString> export_to(const QString& path)
     {
-        return window_clip::with_save_dialog([this] { w->export_gif(); }, path);
+        return answer_dialogs::with_save_dialog([this] { w->export_gif(); }, path);
     }
 
 private slots:
@@ -126,7 +128,7 @@ private slots:
 
     void copy_then_export_encodes_once()
     {
-        window_clip::open(*w, small);
+        w->load(small);
         w->_pick_preset(QStringLiteral("fhd"));
         w->timeline->set_in(10);
         w->timeline->set_out(34);
@@ -170,7 +172,7 @@ private slots:
     void any_change_makes_the_preview_stale()
     {
         QFETCH(QString, change);
-        window_clip::open(*w, small);
+        w->load(small);
         copied();
         QVERIFY(w->_preview_fresh());
         if (change == QLatin1String("quality")) {
@@ -198,7 +200,7 @@ private slots:
 
     void a_build_turns_copy_into_cancel()
     {
-        window_clip::open(*w, small);
+        w->load(small);
         w->copy_gif();
         QVERIFY(w->export_thread);
         QCOMPARE(w->btn_copy->text(), QStringLiteral("Cancel"));
@@ -215,7 +217,7 @@ private slots:
 
     void second_press_cancels_at_once()
     {
-        window_clip::open(*w, small);
+        w->load(small);
         w->copy_gif();
         QVERIFY(w->export_thread);
         const std::weak_ptr<ExportThread> first = w->export_thread;
@@ -246,7 +248,7 @@ private slots:
                                 QStringLiteral("testsrc2=size=640x360:rate=25:duration=8"), QStringLiteral("-pix_fmt"),
                                 QStringLiteral("yuv420p"), long_clip}),
                  QString());
-        window_clip::open(*w, long_clip);
+        w->load(long_clip);
         w->_pick_preset(QStringLiteral("fhd"));
         w->st.reverse = true;
         w->copy_gif();
@@ -267,6 +269,23 @@ private slots:
         QCOMPARE(gif_reader::read(w->_preview_path).frames.size(), 25);
     }
 
+    void copy_key_copies_selected_digits_first()
+    {
+        w->load(small);
+        w->activateWindow();
+        w->ed_h->setFocus();
+        QTRY_VERIFY(w->ed_h->hasFocus());
+        w->ed_h->selectAll();
+        w->_copy_shortcut();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("180"));
+        QVERIFY(!w->export_thread);
+
+        w->video->setFocus();
+        QTRY_VERIFY(w->video->hasFocus());
+        w->_copy_shortcut();
+        QVERIFY(w->export_thread);
+    }
+
     void export_names_data()
     {
         QTest::addColumn<QString>("typed");
@@ -281,7 +300,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, written);
-        window_clip::open(*w, small);
+        w->load(small);
         copied();
         QVERIFY(export_to(dir.filePath(typed)));
         QVERIFY(QFile::exists(dir.filePath(written)));
@@ -290,7 +309,7 @@ private slots:
 
     void export_proposes_a_free_name_and_cancel_does_nothing()
     {
-        window_clip::open(*w, small);
+        w->load(small);
         settings::set(QStringLiteral("gif_dir"), dir.path());
         const QString name = encoder::suggest_name(small, w->st);
         QVERIFY(clips::text_file(dir.filePath(name), "old").size());
@@ -304,7 +323,7 @@ private slots:
 
     void without_a_clip()
     {
-        const QStringList alerts = window_clip::alerts_during([this] {
+        const QStringList alerts = answer_dialogs::alerts_during([this] {
             QVERIFY(!export_to(dir.filePath(QStringLiteral("none.gif"))));
             QCOMPARE(toast(), QStringLiteral("No file open yet"));
             w->lbl_toast->hide();
@@ -345,12 +364,12 @@ private slots:
                                                                  disk.dir.path()}),
                      0);
 
-        window_clip::open(*w, small);
+        w->load(small);
         if (from_preview)
             copied();
         else
             w->grade.saturation = -100;  // not the cached GIF
-        const QStringList alerts = window_clip::alerts_during([&] {
+        const QStringList alerts = answer_dialogs::alerts_during([&] {
             QVERIFY(export_to(target));
             QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
         });
@@ -365,14 +384,14 @@ private slots:
 
     void clipboard_failure_is_reported()
     {
-        window_clip::open(*w, small);
+        w->load(small);
         copied();
         clipboard::clear();
         const std::optional<QString> before = w->_clipboard_file;
         // The cached GIF vanished under the window: no named copy, and no file to refer to.
         QVERIFY(QFile::remove(w->_preview_path));
         const QStringList cache_before = QDir(QFileInfo(w->_preview_path).path()).entryList(QDir::Files);
-        const QStringList alerts = window_clip::alerts_during([this] { w->_finish_gif(false); });
+        const QStringList alerts = answer_dialogs::alerts_during([this] { w->_finish_gif(false); });
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(plain(alerts[0]), QStringLiteral("Couldn’t copy to the clipboard.\n") + clipboard::NO_GIF);
         QCOMPARE(w->_clipboard_file, before);
@@ -396,13 +415,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         QFETCH(QByteArray, format);
-        window_clip::open(*w, small);
+        w->load(small);
         w->_pick_preset(QStringLiteral("sd"));
-        w->current_frame = 37;
+        w->seek(37);
+        QTRY_COMPARE(w->current_frame, 37);
         w->grade.saturation = -100;
         settings::set(QStringLiteral("out_dir"), dir.path());
         const std::optional<QString> proposed =
-            window_clip::with_save_dialog([this] { w->capture_frame(); }, dir.filePath(typed));
+            answer_dialogs::with_save_dialog([this] { w->capture_frame(); }, dir.filePath(typed));
         QVERIFY(proposed);
         QCOMPARE(*proposed, dir.filePath(QStringLiteral("small clip_00-00-01.png")));
         const QString path = dir.filePath(written);
@@ -425,17 +445,16 @@ private slots:
         // The source went away after it was opened.
         const QString gone = dir.filePath(QStringLiteral("gone.mp4"));
         QVERIFY(QFile::copy(small, gone));
-        window_clip::open(*w, gone);
+        w->load(gone);
         QVERIFY(QFile::remove(gone));
-        QVERIFY(!window_clip::with_save_dialog([this] { w->capture_frame(); }, dir.filePath(QStringLiteral("x.png"))));
+        QVERIFY(!answer_dialogs::with_save_dialog([this] { w->capture_frame(); }, dir.filePath(QStringLiteral("x.png"))));
         QCOMPARE(toast(), QStringLiteral("Can’t read this frame"));
 
-        window_clip::open(*w, small);
-        w->current_frame = 3;
+        w->load(small);
         const QString into_a_file = dir.filePath(QStringLiteral("plain file/grab.png"));
         QVERIFY(clips::text_file(dir.filePath(QStringLiteral("plain file")), "x").size());
-        const QStringList alerts = window_clip::alerts_during(
-            [&] { QVERIFY(window_clip::with_save_dialog([this] { w->capture_frame(); }, into_a_file)); });
+        const QStringList alerts = answer_dialogs::alerts_during(
+            [&] { QVERIFY(answer_dialogs::with_save_dialog([this] { w->capture_frame(); }, into_a_file)); });
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(plain(alerts[0]), QStringLiteral("Couldn’t write the image to\n") + into_a_file);
     }

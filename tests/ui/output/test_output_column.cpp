@@ -15,7 +15,7 @@
 #include "ui/widgets/slider_row.h"
 #include "ui/widgets/thanh_chay.h"
 #include "ui/widgets/timeline.h"
-#include "window_clip.h"
+#include "answer_dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -185,13 +185,13 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(QStringList, items);
-        window_clip::open(*w, clip(width, height, 2));
+        w->load(clip(width, height, 2));
         QCOMPARE(combo_items(w->cmb_dim), items);
     }
 
     void preset_caps_at_the_source()
     {
-        window_clip::open(*w, clip(1280, 720, 2));
+        w->load(clip(1280, 720, 2));
         w->st.speed = 0.5;
         w->st.reverse = true;
         w->_pick_preset(QStringLiteral("fhd"));
@@ -217,7 +217,7 @@ private slots:
 
     void size_list_choice()
     {
-        window_clip::open(*w, clip(1280, 720, 2));
+        w->load(clip(1280, 720, 2));
         w->_pick_preset(QStringLiteral("hd"));
         w->cmb_dim->setCurrentIndex(w->cmb_dim->findData(360));
         QCOMPARE(QSize(w->st.width, w->st.height), QSize(640, 360));
@@ -258,7 +258,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QSize, size);
         QFETCH(bool, custom);
-        window_clip::open(*w, clip(1280, 720, 2));
+        w->load(clip(1280, 720, 2));
         w->_pick_preset(QStringLiteral("sd"));
         type_into(field == QLatin1String("w") ? w->ed_w : w->ed_h, text);
         QCOMPARE(QSize(w->st.width, w->st.height), size);
@@ -271,7 +271,7 @@ private slots:
 
     void rate_and_quality_keep_the_size()
     {
-        window_clip::open(*w, clip(1280, 720, 2));
+        w->load(clip(1280, 720, 2));
         w->_pick_preset(QStringLiteral("hd"));
         w->sl_fps->slider->setValue(7);
         QCOMPARE(w->st.fps, 30.0);
@@ -309,7 +309,7 @@ private slots:
         QFETCH(int, out);
         QFETCH(double, speed);
         QFETCH(bool, reverse);
-        window_clip::open(*w, clip(320, 180, 100));
+        w->load(clip(320, 180, 100));
         w->timeline->set_out(out);
         w->timeline->set_in(in);
         w->st.speed = speed;
@@ -329,7 +329,7 @@ private slots:
 
     void estimate_follows_the_settings()
     {
-        window_clip::open(*w, clip(1280, 720, 2));
+        w->load(clip(1280, 720, 2));
         w->_pick_preset(QStringLiteral("sd"));
         const QString low = w->rows[QStringLiteral("est")]->text();
         w->_pick_preset(QStringLiteral("fhd"));
@@ -352,7 +352,7 @@ private slots:
     {
         QFETCH(double, speed);
         QFETCH(bool, reverse);
-        window_clip::open(*w, clip(1280, 720, 100));
+        w->load(clip(1280, 720, 100));
         w->st.speed = speed;
         w->st.reverse = reverse;
         const QString gif = dir.filePath(QStringLiteral("entry.gif"));

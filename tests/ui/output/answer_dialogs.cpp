@@ -1,30 +1,14 @@
-#include "window_clip.h"
-
-#include "core/media.h"
-#include "ui/main_window.h"
-#include "ui/widgets/timeline.h"
+#include "answer_dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
-namespace window_clip {
-
-void open(app::MainWindow& window, const QString& path)
-{
-    window.info = media::probe(path);
-    window.pts = media::probe_pts(path);
-    window.total = media::frame_count(*window.info, window.pts);
-    window.current_frame = 0;
-    window.timeline->set_clip(static_cast<int>(window.total), window.info->fps, window.info->aspect());
-    window._fill_dim_combo();
-    window._pick_preset(window.preset_key.value_or(window._preset_default()));
-}
+namespace answer_dialogs {
 
 std::optional<QString> with_save_dialog(const std::function<void()>& action, const QString& path)
 {
@@ -79,4 +63,4 @@ QStringList alerts_during(const std::function<void()>& action)
     return texts;
 }
 
-}  // namespace window_clip
+}  // namespace answer_dialogs

@@ -1,4 +1,4 @@
-// Opening a generated clip in a real window for the output tests, and answering the window's modal dialogs.
+// Answering the window's modal dialogs in the output tests: the save dialog and the alerts.
 #pragma once
 
 #include <QString>
@@ -6,14 +6,7 @@
 #include <functional>
 #include <optional>
 
-namespace app {
-class MainWindow;
-}
-
-namespace window_clip {
-
-// Probes the clip and hands it to the window as opening it does: clip state, timeline, size list, preset.
-void open(app::MainWindow& window, const QString& path);
+namespace answer_dialogs {
 
 // Runs `action`; the save dialog it opens gets `path` typed in and accepted (an empty path cancels it).
 // The file the dialog proposed, or none when no dialog opened.
@@ -22,4 +15,4 @@ std::optional<QString> with_save_dialog(const std::function<void()>& action, con
 // Every alert shown while `action` runs is closed; their texts (rich text) in order.
 QStringList alerts_during(const std::function<void()>& action);
 
-}  // namespace window_clip
+}  // namespace answer_dialogs
