@@ -299,6 +299,8 @@ public:
     std::optional<QString> _render_key;  // the preview key when the last render started
 
     // ---- Clip board ----
+    // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.
+    void show_board();
     // Refills the board from the list and shows it, sliding the right column in when it was hidden.
     void _open_board();
     // Puts a board GIF on the system clipboard again.

@@ -206,6 +206,7 @@ QFrame* MainWindow::_build_sidebar()
     btn_board = _foot_button(QStringLiteral("copy"), tr_key("act.board"), false);
     btn_board->setFixedHeight(theme::CTRL_H);
     btn_board->setToolTip(tr_key("act.board_tip"));
+    connect(btn_board, &QToolButton::clicked, this, &MainWindow::show_board);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(8);
     pair->addWidget(btn_export, 1);

@@ -286,6 +286,18 @@ private slots:
         QVERIFY(w->export_thread);
     }
 
+    void board_button_copies_and_keeps_the_gif()
+    {
+        w->load(small);
+        w->btn_board->click();
+        QVERIFY(w->export_thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
+        QCOMPARE(w->clips.size(), 1);
+        QCOMPARE(w->clips[0].path, clipboard::current_file());
+        QCOMPARE(w->clips[0].spec, QStringLiteral("180p · 12,5 fps · 2,0 s"));
+        QTRY_VERIFY(w->board->isVisible());
+    }
+
     void export_names_data()
     {
         QTest::addColumn<QString>("typed");
