@@ -19,6 +19,10 @@
 #include <QTimer>
 #include <sys/resource.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 using namespace measure;
 using app::MainWindow;
 
@@ -292,6 +296,7 @@ int main(int argc, char** argv)
     qputenv("VELLUMO_CHANNEL", "external");
     qputenv("VELLUMO_VERSION", "3.7.18");
     QApplication application(argc, argv);
+    av_log_set_level(AV_LOG_FATAL);  // the encoders' chatter would bury the tables
     i18n::set_lang(QStringLiteral("en"));
     application.setStyleSheet(theme::QSS());
     settings::ensure_dirs();
