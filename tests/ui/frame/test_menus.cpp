@@ -132,6 +132,21 @@ private slots:
         QVERIFY(!w->act_col_side->isChecked());
     }
 
+    // The settings column is open at start: its item hides it and unchecks both; the toggle checks the item again.
+    void settings_column_item_and_toggle_in_step()
+    {
+        QVERIFY(w->act_col_side->isEnabled());
+        QVERIFY(w->act_col_side->isChecked());
+        QTRY_VERIFY(w->side->isVisible());
+        w->act_col_side->trigger();
+        QVERIFY(!w->btn_side_tgl->isChecked());
+        QVERIFY(!w->act_col_side->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->side->isVisible(), 3000);
+        w->btn_side_tgl->click();
+        QVERIFY(w->act_col_side->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(w->side->isVisible(), 3000);
+    }
+
     // The item flips the toggle, whose handler shows or hides the column; the toggle checks the item again.
     void adjust_column_item_and_toggle_in_step()
     {
