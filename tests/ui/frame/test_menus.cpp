@@ -6,12 +6,14 @@
 #include "support/clips.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/widgets/o_nhap.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/slider_row.h"
 #include "ui/widgets/video_view.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QApplication>
@@ -216,6 +218,28 @@ private slots:
         QVERIFY(w->info);
         QCOMPARE(opened_in(), QDir(folder).absolutePath());
         QCOMPARE(w->info->path, clip);
+    }
+
+    // Ctrl+C with digits selected in the height field copies the digits; with the video focused it starts the GIF.
+    void copy_takes_the_selected_digits()
+    {
+        QTemporaryDir temp;
+        w->load(clips::numbered(temp.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(w->info);
+        QApplication::clipboard()->clear();
+        w->ed_h->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->ed_h));
+        w->ed_h->selectAll();
+        const QString digits = w->ed_h->selectedText();
+        QVERIFY(!digits.isEmpty());
+        QTest::keyClick(w->ed_h, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), digits);
+        QVERIFY(!w->export_thread);
+
+        w->video->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->video));
+        action_named(*w, "Copy GIF")->trigger();
+        QVERIFY(w->export_thread || w->_preview_done);
     }
 
     void window_items()
