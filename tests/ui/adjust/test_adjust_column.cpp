@@ -286,6 +286,23 @@ private slots:
         QCOMPARE(w->grade.off_x, 0);
     }
 
+    void loading_a_clip_starts_it_ungraded()
+    {
+        const QString clip = clips::numbered(_dir.filePath(QStringLiteral("một clip.mp4")));
+        w->_grade_set(QStringLiteral("saturation"), -100);
+        w->_grade_set(QStringLiteral("crop_t"), 30);
+        w->chk_crop->setChecked(true);
+        w->load(clip);
+        QVERIFY(w->grade.flat());
+        QVERIFY(!w->chk_crop->isChecked());
+        QVERIFY(!w->video->crop_mode());
+        QCOMPARE(row("saturation")->slider->value(), 0);
+        QCOMPARE(row("crop_t")->edit->text(), QStringLiteral("0"));
+        QVERIFY(!w->btn_grade_reset->isVisible());
+        QTRY_VERIFY(!w->video->raw().isNull());
+        QCOMPARE(w->video->image(), w->video->raw());
+    }
+
     void output_size_line_follows_the_open_clip()
     {
         QCOMPARE(w->lbl_grade_size->text(), QString());
