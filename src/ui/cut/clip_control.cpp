@@ -106,6 +106,9 @@ void MainWindow::load(const QString& path)
     set_status(QString());
     timeline->set_clip(int(total), info->fps, info->aspect());
     timeline->set_speed(st.speed, st.reverse);
+    _drop_reverse();
+    _reset_history();
+    _on_trim_changed();
     _thumb_timer->start();
     _start_proxy();
     seek(0);

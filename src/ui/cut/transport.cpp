@@ -73,6 +73,10 @@ void MainWindow::toggle_play()
         _stop_playback();
         return;
     }
+    if (st.reverse) {
+        _play_reverse();
+        return;
+    }
     // From the OUT frame itself, or from outside the range, playback starts again at IN.
     if (current_frame < timeline->in_f || current_frame >= timeline->out_f)
         seek(timeline->in_f);
@@ -97,6 +101,10 @@ void MainWindow::_stop_playback()
 
 void MainWindow::_on_tick()
 {
+    if (play_rev) {
+        _tick_reverse();
+        return;
+    }
     if (!engine)
         return;
     const std::int64_t out = timeline->out_f;
@@ -224,6 +232,7 @@ void MainWindow::_end_scrub()
     if (_proxy_thread)
         _proxy_thread->resume();
     _pending_seek.reset();
+    _push_history();  // a dragged trim handle enters the history here
     if (engine) {
         // The final picture is the exact frame at full size.
         engine->set_scrub(false);
@@ -245,12 +254,14 @@ void MainWindow::_set_speed(double speed)
     btn_speed->setProperty("on", std::abs(speed - 1.0) > 1e-6);
     btn_speed->style()->unpolish(btn_speed);
     btn_speed->style()->polish(btn_speed);
-    timeline->set_speed(st.speed, st.reverse);
+    _invalidate_preview();
+    _sync_readout();
     if (playing) {
         play_timer->setInterval(_play_interval());
         _play_t0 = now();
         _play_from = current_frame;
     }
+    _push_history();
     toast(i18n::t(QStringLiteral("dyn.speed_set"), {{QStringLiteral("pct"), speed * 100}}));
 }
 
