@@ -35,6 +35,9 @@ struct ExportThread::Pipeline {
     av::Frame frame = av::make_frame();
     av::Frame pulled = av::make_frame();
     std::int64_t next_graded = 0;
+    QSize built;               // the decoded pictures' size and format the graphs take
+    int built_format = AV_PIX_FMT_NONE;
+    std::int64_t first_fed = AV_NOPTS_VALUE;  // start of the first frame fed, in the source's time base
     std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
@@ -89,6 +92,8 @@ struct ExportThread::Pipeline {
     // The graphs take the decoded frames' own size and format, so they are built at the first frame fed.
     void build(const AVFrame* sample)
     {
+        built = QSize(sample->width, sample->height);
+        built_format = sample->format;
         const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
                                                    source.stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
@@ -144,6 +149,12 @@ struct ExportThread::Pipeline {
     {
         if (!last)
             build(decoded);
+        // The graphs are built for one picture size and format; a damaged picture that has changed them
+        // is left out like one that failed to decode, and the picture before it stands in.
+        if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format) {
+            ++source.damaged;
+            return;
+        }
         if (first) {
             first->push(decoded);
             move_through_bake();
@@ -197,12 +208,15 @@ struct ExportThread::Pipeline {
                                         ? frame->best_effort_timestamp
                                         : std::llround((seek_to + static_cast<double>(decoded) / source_rate) / time_base);
             const double t = static_cast<double>(ts) * time_base;
-            if (t >= end - eps)
+            // A stretch shorter than a source frame still holds the frame it begins in.
+            if (t >= (first_fed != AV_NOPTS_VALUE ? end - eps : end))
                 return;
             if (t >= start - eps) {
                 // Times count from the start of the stretch, so the rate filter's first slot is the first
                 // frame the user marked, wherever the stretch begins.
                 frame->pts = ts - origin;
+                if (first_fed == AV_NOPTS_VALUE)
+                    first_fed = frame->pts;
                 fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
                 feed(frame.get());
                 drain(false);
@@ -212,13 +226,22 @@ struct ExportThread::Pipeline {
                     job.emit_progress(percent);
             }
             av_frame_unref(frame.get());
+            job._damaged = source.damaged;
         }
     }
 
     void finish()
     {
+        if (!last && source.damaged > 0)
+            throw vellumo::Error(
+                QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged));
         if (!last)
             throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        // The rate filter ends at the output slot nearest to the end of the stream, so a stretch shorter
+        // than one output interval would give no frame at all: it lasts at least one.
+        const encoder::Settings& s = job._settings;
+        const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / av_q2d(source.stream->time_base));
+        fed_end = std::max<std::int64_t>(fed_end, first_fed + one_slot);
         if (first) {
             first->close(fed_end);
             move_through_bake();

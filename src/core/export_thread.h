@@ -48,6 +48,8 @@ public:
     ExportSignals* sig() const { return _signals.get(); }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }
+    // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
+    std::int64_t frames_damaged() const { return _damaged; }
 
 private:
     struct Pipeline;
@@ -71,4 +73,5 @@ private:
     std::uint64_t _id = 0;  // the claim on the destination
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};
+    std::atomic<std::int64_t> _damaged{0};
 };

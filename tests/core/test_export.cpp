@@ -115,6 +115,10 @@ private slots:
         QTest::newRow("reverse") << 1.0 << 1.0 << 25.0 << 1.0 << true << reversed(range(25, 25));
         QTest::newRow("half speed") << 1.0 << 1.0 << 25.0 << 0.5 << false << doubled(range(25, 25));
         QTest::newRow("reverse at half speed") << 1.0 << 1.0 << 25.0 << 0.5 << true << reversed(doubled(range(25, 25)));
+        // A stretch that holds one source frame gives one GIF frame, whatever the rates.
+        QTest::newRow("one frame, below the source rate") << 1.0 << 0.04 << 10.0 << 1.0 << false << range(25, 1);
+        QTest::newRow("the shortest stretch") << 0.0 << 0.02 << 12.5 << 1.0 << false << range(0, 1);
+        QTest::newRow("one frame at half speed") << 2.0 << 0.04 << 5.0 << 0.5 << false << range(50, 1);
     }
     void exports_exactly_the_stretch()
     {
@@ -136,8 +140,10 @@ private slots:
         QCOMPARE(numbers_of(gif), numbers);
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
         QCOMPARE(gif.loop, 0);
+        // The muxer gives the one frame of a still GIF a delay of its own; a still looks the same at any delay.
         const int interval = static_cast<int>(std::lround(100 / fps));
-        QCOMPARE(gif.durations_cs, QList<int>(numbers.size(), interval));
+        if (numbers.size() > 1)
+            QCOMPARE(gif.durations_cs, QList<int>(numbers.size(), interval));
 
         QVERIFY(!recorder.progress.isEmpty());
         QVERIFY(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
@@ -179,6 +185,48 @@ private slots:
         const gif_reader::Gif gif = gif_reader::read(out(QStringLiteral("turned.gif")));
         QCOMPARE(gif.frames.size(), 5);
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
+    }
+
+    void exports_past_damage_data()
+    {
+        QTest::addColumn<QString>("source");
+        using clips::Damage;
+        clips::Spec mpeg2 = clips::Spec::long_gop(100);
+        mpeg2.codec = QStringList{"-c:v", "mpeg2video", "-g", "100"};
+        const QString mxf = clips::numbered(out("nguồn.mxf"), mpeg2);
+        const QString mkv = clips::numbered(out("nguồn.mkv"), clips::Spec::long_gop(100));
+        QTest::newRow("mp4, bytes zeroed") << clips::damaged(_clip, out("zeroed.mp4"), 0.45, 0.47, Damage::ZEROED);
+        QTest::newRow("mp4, bytes flipped") << clips::damaged(_clip, out("flipped.mp4"), 0.3, 0.7, Damage::FLIPPED);
+        QTest::newRow("mkv, bytes flipped") << clips::damaged(mkv, out("flipped.mkv"), 0.3, 0.7, Damage::FLIPPED);
+        QTest::newRow("mxf, bytes zeroed") << clips::damaged(mxf, out("zeroed.mxf"), 0.45, 0.47, Damage::ZEROED);
+        QTest::newRow("mxf, bytes flipped") << clips::damaged(mxf, out("flipped.mxf"), 0.3, 0.7, Damage::FLIPPED);
+    }
+    void exports_past_damage()
+    {
+        QFETCH(QString, source);
+        const QString gif_path = out(QStringLiteral("past damage %1.gif").arg(QTest::currentDataTag()));
+        ExportThread job(source, gif_path, 1.0, 2.0, small(10));
+        Recorder recorder(job);
+        job.run();
+        QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
+        QVERIFY(job.frames_damaged() > 0);
+        // The picture before a damaged one stands in for it: the GIF keeps its length and its timing.
+        const gif_reader::Gif gif = gif_reader::read(gif_path);
+        QCOMPARE(gif.frames.size(), job.expected_frames());
+        QCOMPARE(gif.durations_cs, QList<int>(gif.frames.size(), 10));
+    }
+
+    void a_stretch_all_damaged_fails_saying_so()
+    {
+        // The sample table at the end stays whole: every packet is read, none decodes.
+        const QString ruined = clips::damaged(_clip, out("ruined.mp4"), 0.2, 0.7, clips::Damage::ZEROED);
+        ExportThread job(ruined, out("ruined.gif"), 1.4, 0.6, small(10));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"failed"});
+        QVERIFY2(recorder.failure.startsWith("Error: Đoạn đã chọn không có frame nào giải mã được: "),
+                 qPrintable(recorder.failure));
+        QVERIFY(!QFileInfo::exists(out("ruined.gif")));
     }
 
     void cancel_leaves_nothing_data()

@@ -366,6 +366,29 @@ private slots:
         QCOMPARE(next(*engine)->index, 51);
     }
 
+    void a_damaged_clip_plays_on_to_its_end()
+    {
+        const QString damaged = clips::damaged(_long_gop, path("hỏng giữa.mp4"), 0.3, 0.7, clips::Damage::FLIPPED);
+        PlaybackEngine engine(damaged, media::probe_pts(damaged), 25.0, 256, 144);
+        engine.start();
+        engine.seek(0, true);
+        std::int64_t last = -1;
+        int delivered = 0;
+        const auto take_all = [&] {
+            for (auto frame = engine.take_frame(); frame; frame = engine.take_frame()) {
+                last = frame->index;
+                ++delivered;
+            }
+        };
+        QVERIFY(wait_until([&] {
+            take_all();
+            return engine.eof();
+        }));
+        take_all();
+        QCOMPARE(last, 119);
+        QVERIFY2(delivered > 100, qPrintable(QString::number(delivered)));
+    }
+
     void full_queue_waits_without_losing_frames()
     {
         const auto engine = started();

@@ -375,6 +375,21 @@ private slots:
         QCOMPARE(proxy_files(_cache), QStringList{});
     }
 
+    void a_damaged_source_is_built_past_its_damage()
+    {
+        const QString source = clips::damaged(_long, path(QStringLiteral("hỏng.mp4")), 0.3, 0.7, clips::Damage::FLIPPED);
+        const QString destination = build_path(source);
+        ProxyBuilder builder(source, destination, 600);
+        QSignalSpy ready(builder.sig(), &ProxySignals::ready);
+        QSignalSpy failed(builder.sig(), &ProxySignals::failed);
+        builder.start();
+        QVERIFY(ready.wait(WAIT_MS));
+        QCOMPARE(failed.count(), 0);
+        const Readback back = read_back(destination);
+        QVERIFY2(back.numbers.size() > 500, qPrintable(QString::number(back.numbers.size())));
+        QVERIFY(back.all_key);
+    }
+
     void an_unwritable_destination_reports_and_leaves_nothing()
     {
         const QString destination = path(QStringLiteral("không có thư mục/proxy_0000000000000000.mov"));

@@ -224,6 +224,16 @@ private slots:
         QVERIFY(result.lines.first().startsWith(QStringLiteral("đang xuất GIF… ")));
     }
 
+    void export_mode_counts_the_damaged_frames_it_passed()
+    {
+        const QString damaged = clips::damaged(_clip, _dir.filePath(QStringLiteral("hỏng.mp4")), 0.4, 0.5, clips::Damage::ZEROED);
+        const QString gif = _dir.filePath(QStringLiteral("qua chỗ hỏng.gif"));
+        const Run result = run({"--export", damaged, "-o", gif});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral(" byte, [1-9][0-9]* frame hỏng \\(đã bỏ qua\\)$")).match(result.lines.last()).hasMatch(),
+                 qPrintable(result.lines.last()));
+    }
+
     void export_mode_refuses_bad_arguments_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -41,6 +41,13 @@ QString ffmpeg(const QStringList& args);
 // A copy of `source` cut to the first `fraction` of its bytes.
 QString truncated(const QString& source, const QString& path, double fraction);
 
+// How a copy of a clip is damaged: a range of bytes zeroed, or every FLIP_STEP-th byte of it inverted.
+enum class Damage { ZEROED, FLIPPED };
+inline constexpr int FLIP_STEP = 997;
+
+// A copy of `source` with the bytes from `from` to `to` (fractions of its size) damaged the given way.
+QString damaged(const QString& source, const QString& path, double from, double to, Damage how);
+
 // One second of a sine tone with no video stream.
 QString audio_only(const QString& path);
 
