@@ -179,9 +179,9 @@ int main(int argc, char** argv)
                               QStringLiteral("life=s=1280x720:r=25:mold=10:ratio=0.1,scale=1280:720")};
     std::vector<double> ratios;
     for (int i = 0; i < sources.size(); ++i) {
-        const QString path = measure::make_clip(folder, QStringLiteral("estimate-%1.mp4").arg(i), sources[i] + ":d=4",
-                                                {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt",
-                                                 "yuv420p"});
+        const QString path = measure::make_clip(folder, QStringLiteral("estimate-%1.mp4").arg(i), sources[i],
+                                                {"-t", "4", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
+                                                 "-pix_fmt", "yuv420p"});
         for (const encoder::Preset& preset : encoder::PRESETS) {
             const encoder::Settings st = preset.settings(1280, 720);
             const QString gif = out.filePath(QStringLiteral("estimate.gif"));
