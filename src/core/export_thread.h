@@ -1,5 +1,6 @@
 // The background export worker: cuts a stretch of a video into a looping GIF with one palette for the
-// whole stretch, through FFmpeg's filter graphs, optionally graded on the way by the preview's own `render`.
+// whole stretch, through Vellumo's own engine or FFmpeg's filter graphs (the settings' `engine`),
+// optionally graded on the way by the preview's own `render`.
 #pragma once
 
 #include "encoder.h"
@@ -7,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,9 @@ public:
     ExportSignals* sig() const { return _signals.get(); }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }
+    // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
+    // left to the view. Set before the run.
+    void set_threads(int count) { _threads = std::max(1, count); }
 
 private:
     struct Pipeline;
@@ -69,4 +74,5 @@ private:
     std::uint64_t _id;
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};
+    int _threads;
 };
