@@ -4,6 +4,7 @@
 #include "core/encoder.h"
 #include "core/export_thread.h"
 #include "core/numbers.h"
+#include "looks.h"
 #include "measure.h"
 
 #include <QDir>
@@ -115,7 +116,8 @@ QString make_clip(const QString& name, const QStringList& codec)
     return made && QFile::rename(partial, path) ? path : QString();
 }
 
-grade::Grade every_field()
+// Every colour field and a rotation.
+grade::Grade colour_and_turn()
 {
     grade::Grade look;
     look.exposure = 20;
@@ -168,7 +170,8 @@ int main(int argc, char** argv)
                 [&] { return ours(clip, output, hd, std::nullopt); },
                 [&] { return ffmpeg_tool(clip, output, hd_reverse); },
                 [&] { return ours(clip, output, hd_reverse, std::nullopt); },
-                [&] { return ours(clip, output, hd, every_field()); },
+                [&] { return ours(clip, output, hd, colour_and_turn()); },
+                [&] { return ours(clip, output, hd, looks::every_field()); },
                 [&] { return ffmpeg_tool(clip, output, fhd); },
                 [&] { return ours(clip, output, fhd, std::nullopt); },
             },
@@ -178,14 +181,16 @@ int main(int argc, char** argv)
         const Measure& tool_rev = m[2];
         const Measure& our_rev = m[3];
         const Measure& our_graded = m[4];
-        const Measure& tool_fhd = m[5];
-        const Measure& our_fhd = m[6];
+        const Measure& our_all_fields = m[5];
+        const Measure& tool_fhd = m[6];
+        const Measure& our_fhd = m[7];
 
         row("ffmpeg hd", tool_hd, nullptr, "");
         row("vellumo hd", our_hd, &tool_hd, "ffmpeg (target ≤ 1.05)");
         row("ffmpeg hd reverse", tool_rev, nullptr, "");
         row("vellumo hd reverse", our_rev, &tool_rev, "ffmpeg (target ≤ 1.05)");
         row("vellumo hd graded", our_graded, &our_hd, "ungraded (target ≤ 1.5)");
+        row("vellumo hd every field", our_all_fields, &our_hd, "ungraded (target ≤ 1.3)");
         row("ffmpeg fhd", tool_fhd, nullptr, "");
         row("vellumo fhd", our_fhd, &tool_fhd, "ffmpeg");
     }

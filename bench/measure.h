@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -143,6 +145,37 @@ inline QString long_gop_1080p(const QString& folder)
                      {"-frames:v", QString::number(LONG_GOP_FRAMES), "-c:v", "libx264", "-preset", "veryfast", "-crf",
                       "20", "-pix_fmt", "yuv420p", "-g", "250", "-keyint_min", "250", "-sc_threshold", "0", "-bf",
                       "3"});
+}
+
+// One testsrc2 frame of `w` × `h` as packed RGB, the form decoded frames reach the grade in; also kept as raw
+// video in `raw`. Null when the tool fails.
+inline QImage testsrc_frame(const QString& raw, int w, int h)
+{
+    if (!run_tool(QStringLiteral("ffmpeg"),
+                  {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1x%2").arg(w).arg(h),
+                   "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw}))
+        return {};
+    QFile file(raw);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != w * h * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(bytes.constData()), w, h, w * 3, QImage::Format_RGB888).copy();
+}
+
+// Milliseconds per frame of the ffmpeg tool running the filter chain `vf` over the raw frame of `testsrc_frame`
+// repeated `frames` times; -1 when the tool fails.
+inline double ffmpeg_filter_ms(const QString& raw, int w, int h, int frames, const QString& vf)
+{
+    QByteArray errors;
+    if (!run_tool(QStringLiteral("ffmpeg"),
+                  {"-nostdin", "-benchmark", "-stream_loop", QString::number(frames - 1), "-f", "rawvideo", "-pix_fmt",
+                   "rgb24", "-s", QStringLiteral("%1x%2").arg(w).arg(h), "-i", raw, "-vf", vf, "-f", "null", "-"},
+                  nullptr, &errors))
+        return -1.0;
+    const auto match = QRegularExpression(QStringLiteral("rtime=([0-9.]+)s")).match(QString::fromUtf8(errors));
+    return match.hasMatch() ? match.captured(1).toDouble() * 1000.0 / frames : -1.0;
 }
 
 // The system's load, where it tells: figures taken on a busy machine run slow.

@@ -1,5 +1,7 @@
 #include "av.h"
 
+#include "file_checks.h"
+
 #include <QFile>
 
 extern "C" {
@@ -41,6 +43,7 @@ Packet make_packet()
 
 FormatContext open_input(const QString& path)
 {
+    file_checks::require_regular_source(path);
     AVFormatContext* raw = nullptr;
     check(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr));
     FormatContext format(raw);
@@ -99,28 +102,67 @@ int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_
                          AVSEEK_FLAG_BACKWARD);
 }
 
+namespace {
+
+// Failed reads in a row after which a damaged file counts as ended: a demuxer that cannot get past a
+// spot keeps failing there.
+constexpr int READ_FAILURES_TO_GIVE_UP = 32;
+
+// Out of memory is the one decoding failure that skipping a picture cannot get past.
+void check_memory(int code)
+{
+    if (code == AVERROR(ENOMEM))
+        check(code);
+}
+
+}  // namespace
+
 bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
 {
     Packet packet = make_packet();
+    AVCodecContext* decoder = source.decoder.get();
+    int failed_reads = 0;
+    int failed_flushes = 0;
     for (;;) {
-        const int received = avcodec_receive_frame(source.decoder.get(), frame);
-        if (received == 0)
+        const int received = avcodec_receive_frame(decoder, frame);
+        if (received == 0) {
+            if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
+                ++source.damaged;
             return true;
+        }
         if (received == AVERROR_EOF)
             return false;
-        if (received != AVERROR(EAGAIN))
-            check(received);
-
-        const int read = av_read_frame(source.format.get(), packet.get());
-        if (read == AVERROR_EOF) {
-            check(avcodec_send_packet(source.decoder.get(), nullptr));
+        if (received != AVERROR(EAGAIN)) {
+            check_memory(received);
+            ++source.damaged;
             continue;
         }
-        check(read);
+
+        const int read = av_read_frame(source.format.get(), packet.get());
+        if (read == AVERROR_EOF || (read < 0 && ++failed_reads >= READ_FAILURES_TO_GIVE_UP)) {
+            // A threaded decoder may answer the flush with a picture that failed earlier; it is asked again.
+            const int flushed = avcodec_send_packet(decoder, nullptr);
+            if (flushed < 0 && flushed != AVERROR_EOF) {
+                check_memory(flushed);
+                ++source.damaged;
+                if (++failed_flushes >= READ_FAILURES_TO_GIVE_UP)
+                    return false;
+            }
+            continue;
+        }
+        if (read < 0) {
+            check_memory(read);
+            continue;
+        }
+        failed_reads = 0;
         if (packet->stream_index == source.stream->index) {
             const bool early = skip_before != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < skip_before;
-            source.decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            check(avcodec_send_packet(source.decoder.get(), packet.get()));
+            decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            const int sent = avcodec_send_packet(decoder, packet.get());
+            if (sent < 0) {
+                check_memory(sent);
+                ++source.damaged;
+            }
         }
         av_packet_unref(packet.get());
     }

@@ -45,7 +45,8 @@ int check(int code);
 Frame make_frame();
 Packet make_packet();
 
-// Opens a file for demuxing and reads its stream information.
+// Opens a file for demuxing and reads its stream information. Throws vellumo::Error for a path that is
+// not a regular file (a FIFO would block the reader for good).
 FormatContext open_input(const QString& path);
 
 // Index of the first video stream, or -1.
@@ -73,6 +74,7 @@ struct Source {
     FormatContext format;
     AVStream* stream = nullptr;
     CodecContext decoder;
+    std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
 };
 
 Source open_source(const QString& path, Threading threading = {});
@@ -86,7 +88,9 @@ int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_
 // decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
 // Frames that no other frame refers to and whose packets are timed before `skip_before` are not
 // decoded at all: a seek that decodes forward to an exact frame would only throw them away.
-// Throws AvError on a read or decoding failure.
+// Damage is decoded past as a player does: a packet or frame that fails to decode is skipped and
+// counted in `source.damaged`, and a run of failing reads counts as the end of the stream. Throws
+// AvError only when memory runs out.
 bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before = AV_NOPTS_VALUE);
 
 // Sizes handed to the scaler are even and at least 2: `pixels` rounded down to even.

@@ -1,6 +1,8 @@
 #include "export_thread.h"
 
 #include "av.h"
+#include "claims.h"
+#include "file_checks.h"
 #include "filter_graph.h"
 #include "gif_engine.h"
 #include "gif_writer.h"
@@ -8,11 +10,10 @@
 #include "proxy.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -20,12 +21,6 @@
 #endif
 
 namespace {
-
-// Who last claimed each destination: a worker cut loose and still winding down must not remove or
-// overwrite the file of a newer export to the same path.
-std::mutex _KHOA;
-std::map<QString, std::uint64_t> _CHU;
-std::atomic<std::uint64_t> next_id{1};
 
 struct Cancelled {};
 
@@ -46,6 +41,9 @@ struct ExportThread::Pipeline {
     av::Frame frame = av::make_frame();
     av::Frame pulled = av::make_frame();
     std::int64_t next_graded = 0;
+    QSize built;               // the decoded pictures' size and format the graphs take
+    int built_format = AV_PIX_FMT_NONE;
+    std::int64_t first_fed = AV_NOPTS_VALUE;  // start of the first frame fed, in the source's time base
     std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
@@ -108,6 +106,8 @@ struct ExportThread::Pipeline {
     // The graphs take the decoded frames' own size and format, so they are built at the first frame fed.
     void build(const AVFrame* sample)
     {
+        built = QSize(sample->width, sample->height);
+        built_format = sample->format;
         const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
                                                    source.stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
@@ -197,6 +197,12 @@ struct ExportThread::Pipeline {
     {
         if (!first && !last)
             build(decoded);
+        // The graphs are built for one picture size and format; a damaged picture that has changed them
+        // is left out like one that failed to decode, and the picture before it stands in.
+        if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format) {
+            ++source.damaged;
+            return;
+        }
         if (first) {
             first->push(decoded);
             move_through_bake();
@@ -251,12 +257,15 @@ struct ExportThread::Pipeline {
                                         ? frame->best_effort_timestamp
                                         : std::llround((seek_to + static_cast<double>(decoded) / source_rate) / time_base);
             const double t = static_cast<double>(ts) * time_base;
-            if (t >= end - eps)
+            // A stretch shorter than a source frame still holds the frame it begins in.
+            if (t >= (first_fed != AV_NOPTS_VALUE ? end - eps : end))
                 return;
             if (t >= start - eps) {
                 // Times count from the start of the stretch, so the rate filter's first slot is the first
                 // frame the user marked, wherever the stretch begins.
                 frame->pts = ts - origin;
+                if (first_fed == AV_NOPTS_VALUE)
+                    first_fed = frame->pts;
                 fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
                 feed(frame.get());
                 drain(false);
@@ -267,6 +276,7 @@ struct ExportThread::Pipeline {
                     job.emit_progress(percent);
             }
             av_frame_unref(frame.get());
+            job._damaged = source.damaged;
         }
     }
 
@@ -282,8 +292,7 @@ struct ExportThread::Pipeline {
             reopen();
             return;
         }
-        if (!first)
-            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        end_of_stretch();
         first->close(fed_end);
         move_through_bake();
         engine->end_pass(pass);
@@ -294,8 +303,25 @@ struct ExportThread::Pipeline {
     void reopen()
     {
         first.reset();
+        first_fed = AV_NOPTS_VALUE;
+        fed_end = 0;
         source = av::open_source(job._source);
         only_the_video();
+    }
+
+    // Fails when nothing was fed; otherwise the stretch fed lasts at least one output interval.
+    void end_of_stretch()
+    {
+        if (!first && !last && source.damaged > 0)
+            throw vellumo::Error(
+                QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged));
+        if (!first && !last)
+            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        // The rate filter ends at the output slot nearest to the end of the stream, so a stretch shorter
+        // than one output interval would give no frame at all: it lasts at least one.
+        const encoder::Settings& s = job._settings;
+        const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / av_q2d(source.stream->time_base));
+        fed_end = std::max<std::int64_t>(fed_end, first_fed + one_slot);
     }
 
     void finish()
@@ -304,8 +330,7 @@ struct ExportThread::Pipeline {
             engine->finish();
             return;
         }
-        if (!last)
-            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        end_of_stretch();
         if (first) {
             first->close(fed_end);
             move_through_bake();
@@ -326,6 +351,15 @@ struct ExportThread::Pipeline {
     }
 };
 
+template <typename Emission>
+void ExportThread::send(Emission emission)
+{
+    if (QThread::currentThread() == _signals->thread())
+        emission();
+    else
+        _signals->post(std::move(emission));
+}
+
 ExportThread::ExportThread(const QString& source, const QString& destination, double start, double duration,
                            const encoder::Settings& settings, const std::optional<grade::Grade>& grade)
     : _source(source),
@@ -334,9 +368,7 @@ ExportThread::ExportThread(const QString& source, const QString& destination, do
       _duration(std::max(0.02, duration)),
       _settings(settings),
       _grade(grade && !grade->flat() ? grade : std::nullopt),
-      // Deleted on its own thread, where queued signals may still be on their way to the receivers.
-      _signals(new ExportSignals, [](ExportSignals* carrier) { carrier->deleteLater(); }),
-      _id(next_id++),
+      _signals(make_carrier<ExportSignals>()),
       _threads(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - proxy::VIEW_CORES))
 {
 }
@@ -350,7 +382,7 @@ std::int64_t ExportThread::expected_frames() const
 void ExportThread::start()
 {
     // Claimed before the thread runs, so that an export started after this one always owns the path last.
-    claim();
+    _id = claims::claim(_destination);
     std::thread([self = shared_from_this()] {
 #ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "vellumo-export");
@@ -361,7 +393,7 @@ void ExportThread::start()
 
 void ExportThread::run()
 {
-    claim();
+    _id = claims::claim(_destination);
     execute();
 }
 
@@ -380,20 +412,22 @@ void ExportThread::execute()
         failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
     }
 
+    ExportSignals* sig = _signals.get();
     if (!cancelled && failure.isEmpty()) {
         emit_progress(100);
-        emit _signals->done(_destination, size);
+        send([sig, path = _destination, size] { emit sig->done(path, size); });
         return;
     }
-    release_claim();
+    claims::release(_destination, _id);
     if (cancelled || _cancel)
-        emit _signals->cancelled();
+        send([sig] { emit sig->cancelled(); });
     else
-        emit _signals->failed(failure);
+        send([sig, failure] { emit sig->failed(failure); });
 }
 
 qint64 ExportThread::export_gif()
 {
+    file_checks::require_safe_destination(_source, _destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();
     if (pipeline.engine) {
@@ -406,32 +440,16 @@ qint64 ExportThread::export_gif()
     pipeline.finish();
     if (_cancel)
         throw Cancelled{};
-    {
-        // The file takes its place only while this worker still owns the destination.
-        const std::lock_guard lock(_KHOA);
-        if (_CHU[_destination] != _id)
-            throw Cancelled{};
-        pipeline.commit();
-    }
+    // The file takes its place only while this worker still owns the destination.
+    if (!claims::while_owner(_destination, _id, [&pipeline] { pipeline.commit(); }))
+        throw Cancelled{};
     return QFileInfo(_destination).size();
-}
-
-void ExportThread::claim()
-{
-    const std::lock_guard lock(_KHOA);
-    _CHU[_destination] = _id;
-}
-
-void ExportThread::release_claim()
-{
-    const std::lock_guard lock(_KHOA);
-    const auto it = _CHU.find(_destination);
-    if (it != _CHU.end() && it->second == _id)
-        _CHU.erase(it);
 }
 
 void ExportThread::emit_progress(int percent)
 {
     _last_progress = percent;
-    emit _signals->progress(percent);
+    ExportSignals* sig = _signals.get();
+    send([sig, percent] { emit sig->progress(percent); });
 }
+

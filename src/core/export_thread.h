@@ -5,6 +5,7 @@
 
 #include "encoder.h"
 #include "grade.h"
+#include "worker.h"
 
 #include <QObject>
 #include <QString>
@@ -14,9 +15,10 @@
 #include <memory>
 #include <optional>
 
-// The worker's signals. Created on the thread that makes the worker; emitted on the worker's thread.
-// Exactly one of done, failed and cancelled ends every run.
-class ExportSignals : public QObject {
+// The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
+// thread posts each emission, so it reaches only the receivers still connected when it arrives, and none
+// once the carrier is cut. Exactly one of done, failed and cancelled ends every run.
+class ExportSignals : public WorkerSignals {
     Q_OBJECT
 
 signals:
@@ -51,6 +53,8 @@ public:
     // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
     // left to the view. Set before the run.
     void set_threads(int count) { _threads = std::max(1, count); }
+    // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
+    std::int64_t frames_damaged() const { return _damaged; }
 
 private:
     struct Pipeline;
@@ -58,10 +62,10 @@ private:
 
     void execute();
     qint64 export_gif();
-    void claim();
-    bool owns_destination() const;
-    void release_claim();
     void emit_progress(int percent);
+    // Emits at once on the carrier's thread, posts from any other.
+    template <typename Emission>
+    void send(Emission emission);
 
     QString _source;
     QString _destination;
@@ -71,8 +75,9 @@ private:
     std::optional<grade::Grade> _grade;
     std::shared_ptr<ExportSignals> _signals;
     std::atomic<bool> _cancel{false};
-    std::uint64_t _id;
+    std::uint64_t _id = 0;  // the claim on the destination
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};
     int _threads;
+    std::atomic<std::int64_t> _damaged{0};
 };

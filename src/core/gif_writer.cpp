@@ -41,12 +41,12 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     check(avformat_alloc_output_context2(&output, nullptr, "gif", nullptr));
     _output.reset(output);
     auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER));
-    _io = avio_alloc_context(buffer, IO_BUFFER, 1, &_file, nullptr, write_to_file, nullptr);
+    _io.reset(avio_alloc_context(buffer, IO_BUFFER, 1, &_file, nullptr, write_to_file, nullptr));
     if (!_io) {
         av_free(buffer);
         throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
     }
-    _output->pb = _io;
+    _output->pb = _io.get();
     _output->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     AVStream* stream = avformat_new_stream(_output.get(), nullptr);
@@ -60,16 +60,22 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     const int header = avformat_write_header(_output.get(), &options);
     av_dict_free(&options);
     check(header);
+    _open = true;
+}
+
+void GifWriter::IoCloser::operator()(AVIOContext* io) const
+{
+    av_freep(&io->buffer);
+    avio_context_free(&io);
 }
 
 GifWriter::~GifWriter()
 {
+    // The muxer holds back one packet until its trailer; a run that stops early still lets it go. What it
+    // writes goes into the uncommitted file, which QSaveFile removes when it is destroyed.
+    if (_open)
+        av_write_trailer(_output.get());
     _output.reset();  // frees the muxer; with a custom I/O context it leaves _io alone
-    if (_io) {
-        av_freep(&_io->buffer);
-        avio_context_free(&_io);
-    }
-    // An uncommitted QSaveFile removes its temporary file when it is destroyed.
 }
 
 void GifWriter::write(AVFrame* frame)
@@ -81,8 +87,9 @@ void GifWriter::write(AVFrame* frame)
 void GifWriter::finish()
 {
     encode_and_write(_encoder.get(), nullptr, _output.get(), _output->streams[0], _packet.get(), 1);
+    _open = false;
     check(av_write_trailer(_output.get()));
-    avio_flush(_io);
+    avio_flush(_io.get());
     check(_io->error);
 }
 

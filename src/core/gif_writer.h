@@ -26,13 +26,18 @@ public:
     void commit();
 
 private:
+    struct IoCloser {
+        void operator()(AVIOContext* io) const;
+    };
+
     QSaveFile _file;
     AVRational _rate;
     CodecContext _encoder;
+    std::unique_ptr<AVIOContext, IoCloser> _io;  // a failing constructor frees it too
     OutputContext _output;
-    AVIOContext* _io = nullptr;
     Packet _packet;
     std::int64_t _next_pts = 0;
+    bool _open = false;  // header written, trailer not yet
 };
 
 }  // namespace av

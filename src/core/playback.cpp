@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -25,6 +26,7 @@ struct Command {
     std::int64_t index = 0;  // SEEK: the frame asked for
     bool then_play = false;  // SEEK: keep playing after it
     int generation = 0;
+    int serial = 0;          // SEEK, PLAY: counts them, so an end is told apart from an earlier one
 };
 
 }  // namespace
@@ -32,9 +34,12 @@ struct Command {
 struct PlaybackEngine::Shared {
     BlockingQueue<Command> cmd;
     BlockingQueue<PlaybackFrame> frames{FRAME_QUEUE_SIZE};
-    std::atomic<bool> eof{false};
+    std::atomic<int> ended_serial{-1};  // the seek or play whose decoding ran out
     std::atomic<bool> scrub{false};
     std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
+    std::mutex failure_lock;
+    QString failure;
 };
 
 class PlaybackEngine::Worker {
@@ -55,17 +60,35 @@ public:
                 if (static_cast<int>(i) != _source.stream->index)
                     _source.format->streams[i]->discard = AVDISCARD_ALL;
             }
+        } catch (const vellumo::Error& error) {
+            _fail(error.report());
+            return;
+        } catch (const std::exception& error) {
+            _fail(QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what()));
+            return;
+        }
+        try {
             _frame = av::make_frame();
             _loop(generation);
         } catch (...) {
-            // A file that cannot be opened, or anything unforeseen: the thread ends without a frame.
+            // Anything unforeseen: the thread ends without a frame.
         }
     }
 
 private:
+    void _fail(const QString& text)
+    {
+        {
+            const std::lock_guard lock(_shared->failure_lock);
+            _shared->failure = text;
+        }
+        _shared->failed = true;
+    }
+
     void _loop(int generation)
     {
         RunState state = RunState::IDLE;
+        int serial = 0;
         while (!_shared->stop) {
             std::optional<std::int64_t> pending;
             std::optional<Command> command =
@@ -77,13 +100,13 @@ private:
                     return;
                 case Command::Kind::SEEK:
                     generation = command->generation;
-                    _shared->eof = false;
+                    serial = command->serial;
                     pending = command->index;
                     state = command->then_play ? RunState::PLAY : RunState::ONE;
                     break;
                 case Command::Kind::PLAY:
                     generation = command->generation;
-                    _shared->eof = false;
+                    serial = command->serial;
                     state = RunState::PLAY;
                     break;
                 case Command::Kind::PAUSE:
@@ -102,7 +125,7 @@ private:
                 continue;
             }
             if (!_produce(generation)) {
-                _shared->eof = true;
+                _shared->ended_serial = serial;
                 state = RunState::IDLE;
             } else if (state == RunState::ONE) {
                 state = RunState::IDLE;
@@ -214,19 +237,23 @@ void PlaybackEngine::start()
 int PlaybackEngine::seek(std::int64_t index, bool then_play)
 {
     ++_gen;
-    _shared->cmd.put({Command::Kind::SEEK, index, then_play, _gen});
+    // Nobody takes commands off the queue of an engine that could not open its file.
+    if (!_shared->failed)
+        _shared->cmd.put({Command::Kind::SEEK, index, then_play, _gen, ++_serial});
     return _gen;
 }
 
 int PlaybackEngine::play()
 {
-    _shared->cmd.put({Command::Kind::PLAY, 0, false, _gen});
+    if (!_shared->failed)
+        _shared->cmd.put({Command::Kind::PLAY, 0, false, _gen, ++_serial});
     return _gen;
 }
 
 void PlaybackEngine::pause()
 {
-    _shared->cmd.put({Command::Kind::PAUSE, 0, false, _gen});
+    if (!_shared->failed)
+        _shared->cmd.put({Command::Kind::PAUSE, 0, false, _gen});
 }
 
 void PlaybackEngine::set_scrub(bool on)
@@ -247,7 +274,18 @@ std::optional<PlaybackFrame> PlaybackEngine::take_frame()
 
 bool PlaybackEngine::eof() const
 {
-    return _shared->eof;
+    return _shared->ended_serial == _serial;
+}
+
+bool PlaybackEngine::failed() const
+{
+    return _shared->failed;
+}
+
+QString PlaybackEngine::failure() const
+{
+    const std::lock_guard lock(_shared->failure_lock);
+    return _shared->failure;
 }
 
 std::int64_t PlaybackEngine::_index_of(const media::PtsTable& pts, std::optional<std::int64_t> frame_pts,

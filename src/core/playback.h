@@ -50,8 +50,13 @@ public:
 
     // The oldest delivered frame, if any; never waits.
     std::optional<PlaybackFrame> take_frame();
-    // Decoding ran off the end of the stream or failed; cleared by the next seek or play.
+    // Decoding ran off the end of the stream or failed, after the latest seek or play: an end reached
+    // before them never counts.
     bool eof() const;
+    // The file could not be opened: the thread has ended, and seeks and plays do nothing. `failure` says
+    // why (empty otherwise).
+    bool failed() const;
+    QString failure() const;
 
     int out_w() const { return _out_w; }
     int out_h() const { return _out_h; }
@@ -69,7 +74,8 @@ private:
 
     int _out_w;
     int _out_h;
-    int _gen = 0;  // written on the interface thread only
+    int _gen = 0;     // written on the interface thread only
+    int _serial = 0;  // of the latest seek or play; the same
     std::shared_ptr<Shared> _shared;
     std::unique_ptr<Worker> _worker;
 };

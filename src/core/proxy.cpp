@@ -1,6 +1,7 @@
 #include "proxy.h"
 
 #include "av.h"
+#include "claims.h"
 #include "numbers.h"
 #include "proxy_writer.h"
 
@@ -59,6 +60,12 @@ QString path_for(const QString& source, const QString& cache_dir)
                                     QStringLiteral(".mov"));
 }
 
+QString part_path(const QString& destination)
+{
+    static std::atomic<std::uint64_t> next{1};
+    return QStringLiteral("%1.%2%3").arg(destination).arg(next++).arg(QLatin1String(PART_SUFFIX));
+}
+
 }  // namespace proxy
 
 namespace {
@@ -102,30 +109,33 @@ struct ProxyBuilder::Shared {
     std::int64_t total;
     std::shared_ptr<WorkerFlags> flags;
     std::shared_ptr<ProxySignals> carrier;
-    std::atomic<bool> go{true};  // cleared while paused
+    std::uint64_t claim = 0;  // on the destination, taken when the build starts
 
     void run() noexcept
     {
-        const QString part = destination + QStringLiteral(".part");
+        const QString part = proxy::part_path(destination);
         QString failure;
         bool moved = false;
         try {
             build(part);
-            replace(part, destination);
-            moved = true;
+            // Only the newest build of the destination moves its file into place.
+            moved = claims::while_owner(destination, claim, [&] { replace(part, destination); });
         } catch (const Cancelled&) {
         } catch (const vellumo::Error& error) {
             failure = error.report();
         } catch (const std::exception& error) {
             failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
         }
+        QFile::remove(part);
 
         ProxySignals* sig = carrier.get();
-        const bool stopped = flags->stop;
+        const bool stopped = flags->stop || (failure.isEmpty() && !moved);
         if (stopped || !failure.isEmpty()) {
-            QFile::remove(part);
-            if (moved)
-                QFile::remove(destination);  // cancelled after the rename
+            // Cancelled after the rename: the proxy goes, unless a newer build has put its own in place.
+            claims::release(destination, claim, [&] {
+                if (moved)
+                    QFile::remove(destination);
+            });
             flags->running = false;
             if (!stopped)
                 sig->post([sig, failure] { emit sig->failed(failure); });
@@ -133,7 +143,8 @@ struct ProxyBuilder::Shared {
         }
         flags->running = false;
         // A cancel that comes after this point still takes the proxy away.
-        sig->post([sig, path = destination] { emit sig->ready(path); }, [path = destination] { QFile::remove(path); });
+        sig->post([sig, path = destination] { emit sig->ready(path); },
+                  [path = destination, id = claim] { claims::release(path, id, [&] { QFile::remove(path); }); });
     }
 
     void build(const QString& part)
@@ -182,10 +193,8 @@ struct ProxyBuilder::Shared {
     // Before each frame: a cancel ends the build, a pause holds it until resumed or cancelled.
     void wait_to_go() const
     {
-        if (flags->stop)
-            throw Cancelled{};
-        while (!go)
-            go.wait(false);
+        while (flags->paused && !flags->stop)
+            flags->paused.wait(true);
         if (flags->stop)
             throw Cancelled{};
     }
@@ -201,30 +210,24 @@ ProxyBuilder::ProxyBuilder(const QString& source, const QString& destination, st
     _shared->carrier = _carrier;
 }
 
-ProxyBuilder::~ProxyBuilder()
-{
-    cancel();
-}
-
 void ProxyBuilder::start()
 {
+    if (_shared->claim != 0)
+        return;
+    // Claimed before the thread runs, so that a build started after this one always owns the path last.
+    _shared->claim = claims::claim(_shared->destination);
     WorkerHandle::start([shared = _shared] { shared->run(); });
-}
-
-void ProxyBuilder::cancel()
-{
-    WorkerHandle::cancel();
-    resume();
 }
 
 void ProxyBuilder::pause()
 {
-    _shared->go = false;
+    if (!_flags->stop)
+        _flags->paused = true;
 }
 
 void ProxyBuilder::resume()
 {
-    _shared->go = true;
-    _shared->go.notify_all();
+    _flags->paused = false;
+    _flags->paused.notify_all();
 }
 

@@ -33,6 +33,11 @@ int worker_threads(unsigned cores);
 // False exactly for intra-coded sources no wider than SKIP_IF_WIDTH_BELOW.
 bool should_build(int width, const QString& codec);
 
+// A temporary name of its own beside `destination` for one build, ending in PART_SUFFIX, so that a build
+// winding down never touches the file of a newer build of the same source.
+QString part_path(const QString& destination);
+inline constexpr const char* PART_SUFFIX = ".part";
+
 // "proxy_" + 16 hex digits + ".mov" in `cache_dir`, from the SHA-1 of the source's absolute path, size
 // and modification time, so a file overwritten under the same name never gets the old proxy.
 QString path_for(const QString& source, const QString& cache_dir);
@@ -53,15 +58,11 @@ public:
     // Builds the proxy of `source` into `destination`; `total` (at least 1) is the expected frame
     // count, for progress only.
     ProxyBuilder(const QString& source, const QString& destination, std::int64_t total);
-    // Cancels the build.
-    ~ProxyBuilder();
 
-    // Builds on a thread of its own that is never joined.
+    // Builds on a thread of its own that is never joined. `cancel` stops it before its next frame, leaves
+    // no file behind and lets nothing more arrive; a paused build wakes up to stop.
     void start();
-    // The build stops before its next frame, leaves no file behind and emits nothing more; a paused
-    // build wakes up to stop.
-    void cancel();
-    // The build waits before its next frame until resumed.
+    // The build waits before its next frame until resumed or cancelled; after a cancel, nothing.
     void pause();
     void resume();
 

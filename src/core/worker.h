@@ -55,10 +55,11 @@ std::shared_ptr<Signals> make_carrier()
 }
 
 // The flags a worker's thread and its owner share, whatever the work. The thread clears `running` as it
-// ends, before its last emission.
+// ends, before its last emission. `paused` is never set once `stop` is: a cancel wins over any later pause.
 struct WorkerFlags {
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
+    std::atomic<bool> paused{false};
 };
 
 // The owner's side of a worker that talks back through a carrier of type `Signals`: starts the work
@@ -70,10 +71,13 @@ public:
     WorkerHandle(const WorkerHandle&) = delete;
     WorkerHandle& operator=(const WorkerHandle&) = delete;
 
-    // The worker stops before its next step, and nothing it emits arrives any more.
+    // The worker stops before its next step, and nothing it emits arrives any more. A paused worker
+    // wakes up to stop.
     void cancel()
     {
         _flags->stop = true;
+        _flags->paused = false;
+        _flags->paused.notify_all();
         _carrier->cut();
     }
     // Started and not yet ended.

@@ -26,8 +26,12 @@ int vellumo_main(int argc, char** argv)
         return modes::fetchtest();
     if (args.contains(QLatin1String("--dllcheck")))
         return modes::dllcheck(argc, argv);
-    if (args.contains(QLatin1String("--guicheck")))
+    if (args.contains(QLatin1String("--guicheck"))) {
+        if (!app::has_display())
+            return app::no_display();
+        app::catch_display_failure();
         return modes::guicheck(argv[0]);
+    }
     if (args.contains(QLatin1String("--updatetest")))
         return modes::updatetest(argc, argv);
     if (args.contains(QLatin1String("--updateinstall")))
@@ -43,5 +47,8 @@ int vellumo_main(int argc, char** argv)
     if (args.contains(QLatin1String("--export")))
         return modes::export_gif(argc, argv);
 
+    if (!app::has_display())
+        return app::no_display();
+    app::catch_display_failure();
     return app::main(argc, argv);
 }

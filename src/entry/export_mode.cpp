@@ -172,13 +172,17 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;
     }
-    console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte")
+    const QString damaged = job.frames_damaged() > 0
+                                ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
+                                : QString();
+    console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(settings.width)
                       .arg(settings.height)
                       .arg(numbers::general(settings.fps))
                       .arg(job.frames_written())
-                      .arg(bytes));
+                      .arg(bytes)
+                      .arg(damaged));
     return 0;
 }
 

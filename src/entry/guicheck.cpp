@@ -2,6 +2,7 @@
 // load the platform's window and painting plug-ins, so a build missing a graphics library passes them all and
 // then fails to open on the user's machine.
 #include "console.h"
+#include "core/identity.h"
 #include "modes.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
@@ -13,8 +14,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace modes {
@@ -65,6 +68,30 @@ void report_icon()
                       .arg(has_ink(image) ? QStringLiteral("CÓ MỰC") : QStringLiteral("TRẮNG TRƠN")));
 }
 
+// The icon a Linux desktop shows for the program: the files named by the installed desktop entry in hicolor,
+// the icon theme that every other one falls back to (and the only one without a desktop session).
+void report_theme_icon()
+{
+    const QString name = identity::current().BUNDLE_ID;
+    // The icon folders of the data folders, as a desktop looks them up; a platform without one (offscreen)
+    // gives Qt none.
+    QIcon::setThemeSearchPaths(QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory));
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon icon = QIcon::fromTheme(name);
+    QList<int> widths;
+    for (const QSize& size : icon.availableSizes())
+        widths << size.width();
+    std::sort(widths.begin(), widths.end());
+    QStringList sizes;
+    for (const int width : widths)
+        sizes << QString::number(width);
+    if (icon.isNull() || sizes.isEmpty())
+        console::line(QStringLiteral("icon trong menu  : KHÔNG CÓ (%1)").arg(name));
+    else
+        console::line(QStringLiteral("icon trong menu  : có · %1 · cỡ [%2]").arg(name, sizes.join(QLatin1String(", "))));
+}
+
 }  // namespace
 
 int guicheck(char* program)
@@ -91,6 +118,9 @@ int guicheck(char* program)
     steps.line(QStringLiteral("cửa sổ vẽ xong"));
 
     report_icon();
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+    report_theme_icon();
+#endif
     const bool shown = window->isVisible() && window->width() > 200 && window->height() > 200;
     const QPixmap grab = window->grab();
     const bool drawn = !grab.isNull() && grab.width() > 200;

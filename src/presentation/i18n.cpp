@@ -61,10 +61,11 @@ QString t_in(const QString& lang, const QString& key, const Values& values)
 
 QString phim(const QString& text)
 {
-#ifdef Q_OS_WIN
-    return _phim_win(text);
-#else
+#ifdef Q_OS_MACOS
     return text;
+#else
+    // Outside macOS keyboards say Ctrl, Alt and Shift, on Linux as on Windows.
+    return _phim_win(text);
 #endif
 }
 

@@ -53,12 +53,12 @@ const QString& LANG();
 void set_lang(const QString& code);
 
 // The text of `key` in LANG: its own text, else the English one, else the key itself. Placeholders are
-// filled when values are given and left as they are otherwise. On Windows the key symbols become words.
+// filled when values are given and left as they are otherwise. Outside macOS the key symbols become words.
 QString t(const QString& key, const Values& values = {});
 // The same for a given language, without the Windows key words.
 QString t_in(const QString& lang, const QString& key, const Values& values = {});
 
-// The macOS key symbols of `text` as Windows words on Windows; the text unchanged elsewhere.
+// The macOS key symbols of `text` as the words of Windows and Linux keyboards; the text unchanged on macOS.
 QString phim(const QString& text);
 
 // The language to use, from the setting `language` or else the system; a code that is not offered is

@@ -102,6 +102,9 @@ constexpr Text TEXTS[] = {
     {"menu.zoom_win",
      "Thu phóng cửa sổ",
      "Zoom"},
+    {"menu.quit",
+     "Thoát",
+     "Quit"},
     {"menu.prefs",
      "Tùy chọn…",
      "Preferences…"},
@@ -609,6 +612,9 @@ constexpr Text TEXTS[] = {
     {"update.internal",
      "Bản dựng này không có nguồn cập nhật nên không kiểm tra được bản mới.",
      "This build has no update feed, so it can’t check for updates."},
+    {"update.by_package",
+     "Bản này được cài bằng gói của hệ thống: cài gói của bản mới là cập nhật xong.",
+     "This copy was installed as a system package: installing the new version’s package updates it."},
 
     // File dialogs and the install question
     {"dlg.open_video",

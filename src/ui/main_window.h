@@ -8,31 +8,50 @@
 #include "core/grade.h"
 #include "core/media.h"
 #include "core/playback.h"
+#include "core/proxy.h"
+#include "core/thumbs.h"
+#include "ui/board/clipboard_panel.h"
 
 #include <QHash>
 #include <QLatin1StringView>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+class QAction;
+class QCheckBox;
+class QDialog;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
+class QMenu;
+class QPushButton;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace widgets {
 class DragBar;
 class KeyButton;
+class ScrubEdit;
+class SliderRow;
 class TheDangChay;
+class Timeline;
 class VideoView;
 class VongSang;
 }  // namespace widgets
@@ -40,12 +59,14 @@ class VongSang;
 namespace app {
 
 class _ChongDai;
+class UpdateSignals;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
@@ -68,15 +89,64 @@ public:
     widgets::VideoView* video;
     QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
-    QFrame* timeline;
+    widgets::Timeline* timeline;
 
-    // ---- Clip control and playback ----
+    // ---- Clip control ----
+    // The Open command: a file dialog in the open clip's folder (else the home folder), then load.
+    void open_dialog();
+    // Opens `path` as the clip of the cut page. A missing path only gets a toast; a file that cannot be read gets
+    // an alert, and the clip that was open stays open, paused.
+    void load(const QString& path);
+    // The timeline's view moved: thumbnails follow soon, coalesced.
+    void _thumbs_soon();
+    // Has the thumbnail worker make the tiles the timeline misses, best first.
+    void _start_thumbs();
+    // The file the thumbnails and the reverse cache read: the proxy in use if it exists, else the source.
+    QString _view_source() const;
+    // The size the view decodes at: its physical width within 960 … 1920, never wider than the source.
+    QSize _decode_size() const;
+    void _start_proxy();
+    void _stop_proxy();
+    // Moves the view onto a finished proxy whose frame table matches the source's.
+    void _use_proxy(const QString& path);
+    // After a double click outside a text field that has the focus, the video takes it, so single keys work.
+    void _refocus_on_double_click(QObject* watched);
+    // The open dialog's filter, composed in the language of the run.
+    static const QString& OPEN_FILTER();
+
     std::optional<media::MediaInfo> info;
     media::PtsTable pts;
     media::PtsTable view_pts;
     std::int64_t total = 0;
     std::int64_t current_frame = 0;
     std::unique_ptr<PlaybackEngine> engine;
+    std::unique_ptr<ThumbThread> _thumbs;
+    QSet<int> _thumb_jobs;     // tiles given to that worker
+    double _thumb_step = 0.0;  // the tile grid they are on
+    QTimer* _thumb_timer;      // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
+
+    // ---- Transport ----
+    // The reverse switch is wired by reverse playback, which also takes over toggle_play (with the reverse
+    // setting on) and _on_tick (while play_rev); until then the switch stays disabled.
+    void seek(std::int64_t frame);
+    void step(std::int64_t delta);
+    void toggle_play();
+    void _stop_playback();
+    void _pause_for_scrub();
+    void _end_scrub();
+    void _set_loop(bool on);
+    void _set_speed(double speed);
+    // The clip's frame rate, 25 without a clip.
+    double _fps() const;
+    // "00:00:00": hours, minutes and whole seconds of a frame.
+    QString _tc(std::int64_t frame) const;
+    int _play_interval() const;
+    double _catchup_gap() const;
+    void _on_tick();
+    void _pump_frames();
+    void _set_current(std::int64_t frame);
+    void _sync_speed_menu();
+
     int gen = 0;
     bool playing = false;
     bool loop = true;
@@ -86,9 +156,21 @@ public:
     std::optional<std::int64_t> _pending_seek;
     double _play_t0 = 0.0;
     std::int64_t _play_from = 0;
-    QTimer* play_timer;   // repeating; its interval is set when playback starts
-    QTimer* pump_timer;   // repeating, 8 ms
-    QTimer* _thumb_timer; // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
+    QTimer* play_timer;  // repeating; its interval is set when playback starts
+    QTimer* pump_timer;  // repeating, 8 ms
+
+    QLabel* lbl_tc;
+    QLabel* lbl_total;
+    QToolButton* btn_to_in;
+    QToolButton* btn_prev;
+    QToolButton* btn_play;
+    QToolButton* btn_next;
+    QToolButton* btn_to_out;
+    QToolButton* btn_loop;
+    QToolButton* btn_reverse;
+    QToolButton* btn_speed;
+    QToolButton* btn_grab;
+    QMenu* _speed_menu;
 
     // ---- Reverse playback ----
     int rev_i = 0;
@@ -96,6 +178,7 @@ public:
 
     // ---- Preview proxy ----
     std::optional<QString> proxy_path;
+    std::unique_ptr<ProxyBuilder> _proxy_thread;
 
     // ---- Trim history ----
     int _hist_i = -1;
@@ -107,9 +190,40 @@ public:
     QFrame* side;
 
     // ---- Adjust column ----
+    // One slider row of the light and colour cards: the grade field, its card's title and its label.
+    struct GradeRow {
+        QLatin1StringView field;
+        QLatin1StringView group_key;
+        QLatin1StringView label_key;
+    };
+    static const QList<GradeRow>& GRADE_ROWS();
+
+    // Builds the column, hidden, and the handlers of its controls.
+    QFrame* _build_grade_panel();
+    void _toggle_grade(bool on);
+    // Stores a control's value into the grade field, truncated toward zero.
+    void _grade_set(const QString& field, double value);
+    void _grade_reset_one(const QStringList& fields);
+    // A slider or number box is held (fast drawing) or was let go (full quality).
+    void _grade_keo(bool held);
+    void _toggle_crop_drag(bool on);
+    void _crop_dragged();
+    void _crop_closed(bool keep);
+    void reset_grade();
+    // Runs after every change: controls in line, one redraw per 16 ms burst.
+    void _grade_changed();
+    void _grade_ve();
+    // Brings every control in line with the grade without emitting anything.
+    void _sync_grade();
+
     grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
+    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
+    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
+    QCheckBox* chk_crop;
+    QPushButton* btn_grade_reset;
+    QLabel* lbl_grade_size;
 
     // ---- Export flows ----
     std::shared_ptr<ExportThread> export_thread;
@@ -119,7 +233,8 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
-    QFrame* board;
+    QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
+    board::ClipboardPanel* board;
 
     // ---- Batch ----
     bool _lo_board = false;
@@ -204,6 +319,47 @@ public:
     int _pill_pct = 0;
     QTimer* _toast_timer;
 
+    // ---- Menus and keys ----
+    // The window-wide single-key shortcuts.
+    void _install_shortcuts();
+    // A wrapper that runs `operation` only while no single-line text field has the keyboard focus, so that a
+    // key typed into a number field enters its character instead of running a command.
+    std::function<void()> _guarded(std::function<void()> operation) const;
+
+    QAction* act_crop_drag = nullptr;    // follows the adjust column's crop box
+    QAction* act_grade_reset = nullptr;  // available while some adjustment differs from its default
+    QAction* act_col_side = nullptr;     // the column items follow their top-bar toggles
+    QAction* act_col_grade = nullptr;
+    QAction* act_col_board = nullptr;
+
+    // ---- Preferences ----
+    // Builds the preferences dialog anew and runs it, on the page of that section key ("out" when unknown
+    // keys fall back to the first section).
+    void show_prefs(const QString& page = QStringLiteral("out"));
+    // The dialog itself, not yet shown.
+    QDialog* _make_prefs(const QString& page);
+    // A settings card with its title and, when given, its description; its layout takes the card's controls.
+    static std::pair<QFrame*, QVBoxLayout*> _pref_card(const QString& title, const QString& description = {});
+    // An empty page; its layout gets the cards, then a stretch.
+    static std::pair<QWidget*, QVBoxLayout*> _prefs_page();
+    void _set_default_preset(const QString& key);
+    void _pick_language(const QString& code);
+    // Starts a new copy of the program, then quits this one. False when the new copy could not start.
+    bool _relaunch();
+
+    // ---- Update flows ----
+    void check_update(bool manual);
+    void _on_update_result(const QVariant& found, const QString& error, bool manual);
+    void _install_update(const QString& url);
+    void _on_install_done();
+    void _on_install_failed(const QString& message);
+    // Ends the whole program, also from inside a modal dialog.
+    void _quit_after_update();
+
+    std::shared_ptr<UpdateSignals> _update_signals;  // the carrier of the running check or install
+    bool _checking = false;
+    QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
+
     // ---- Mode ----
     QString _che_do = QStringLiteral("gif");  // the internal channel's edit mode never starts here
 
@@ -218,9 +374,13 @@ private:
     QWidget* _build_cut_column();
     QFrame* _build_clip_strip();
     QFrame* _build_bottom_bar();
+    QFrame* _build_transport();
     QSplitter* _build_stack_column(const QList<QWidget*>& tiers);
     void _build_feedback(QWidget* central);
     void _build_regions();
+    QHBoxLayout* _build_position_row();
+    void _build_menubar();
+    void _arm_update_check();
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "core/identity.h"
+#include "core/leftovers.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"
@@ -11,10 +12,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
@@ -76,6 +80,49 @@ QString combo_arrow_rule(const QString& folder)
         .arg(QDir::fromNativeSeparators(path));
 }
 
+bool _has_display(const QString& platform, const QString& display, const QString& wayland, const QString& runtime)
+{
+    // "xcb", "wayland", "wayland;xcb", "xcb:option": the plug-ins that need a display server; the others do not.
+    const QString first = platform.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    if (!first.isEmpty() && first != QLatin1String("xcb") && !first.startsWith(QLatin1String("wayland")))
+        return true;
+    if (!display.isEmpty() || !wayland.isEmpty())
+        return true;
+    return !runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("wayland-0")));
+}
+
+bool has_display()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return _has_display(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+#endif
+}
+
+int no_display()
+{
+    std::fputs("Vellumo: no display could be opened; start it in a desktop session, under xvfb-run, or with "
+               "QT_QPA_PLATFORM=offscreen.\n",
+               stderr);
+    return 1;
+}
+
+void catch_display_failure()
+{
+    static QtMessageHandler earlier = nullptr;
+    earlier = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        // A display that is named but cannot be reached: Qt gives up on its platform plug-in with a fatal message.
+        if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin")))
+            std::_Exit(no_display());
+        if (earlier)
+            earlier(type, context, text);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
+    });
+}
+
 void bring_forward(QWidget* window)
 {
     if (window->isMinimized())
@@ -90,6 +137,9 @@ int main(int argc, char** argv)
     const identity::Identity& id = identity::current();
     QApplication application(argc, argv);
     QApplication::setApplicationName(id.APP_NAME);
+    // The installed desktop entry's id: Wayland shells group the window under its launcher by it (X11 shells use
+    // the window class, which follows the application name).
+    QGuiApplication::setDesktopFileName(id.BUNDLE_ID);
 #ifdef Q_OS_WIN
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 #endif
@@ -102,23 +152,35 @@ int main(int argc, char** argv)
     QApplication::setFont(app_font());
     i18n::set_lang(i18n::current());
 
+    // A video named on the command line; absolute, since a running copy that is handed it has another folder.
+    const QString named = QApplication::arguments().value(1);
+    const QString asked = !named.isEmpty() && QFileInfo::exists(named) ? QFileInfo(named).absoluteFilePath() : QString();
+
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
 #ifndef Q_OS_MACOS
-    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL));
+    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), asked);
     if (!guard)
         return 0;
 #endif
+    // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
+    leftovers::sweep(settings::folders().CACHE_DIR);
 
     MainWindow window;
 #ifndef Q_OS_MACOS
     window.setWindowIcon(QApplication::windowIcon());
 #endif
     if (guard)
-        QObject::connect(guard.get(), &SingleInstance::knocked, &window, [&window] { bring_forward(&window); });
+        QObject::connect(guard.get(), &SingleInstance::knocked, &window, [&window](const QString& path) {
+            bring_forward(&window);
+            if (!path.isEmpty())
+                window.load(path);
+        });
     window.show();
 
     QTimer::singleShot(800, [] { updater::close_orphans(); });
+    if (!asked.isEmpty())
+        QTimer::singleShot(120, &window, [&window, asked] { window.load(asked); });
     return QApplication::exec();
 }
 

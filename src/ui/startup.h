@@ -23,6 +23,16 @@ QFont app_font();
 // The style-sheet rule that gives restyled combo boxes their arrow, drawn into `folder`; empty when that fails.
 QString combo_arrow_rule(const QString& folder);
 
+// Whether the environment offers a window system to open: a platform plug-in that needs none (offscreen, …), an X
+// display or a Wayland socket. Always true on Windows and macOS.
+bool has_display();
+// The same rule over the values of QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+bool _has_display(const QString& platform, const QString& display, const QString& wayland, const QString& runtime);
+// Says on the error output, in one line, that no display could be opened and what helps; the exit status, 1.
+int no_display();
+// From now on, Qt failing to open its window system ends the process with no_display instead of an abort.
+void catch_display_failure();
+
 // Brings a window forward on a later copy's knock: restored when minimised, raised and activated.
 void bring_forward(QWidget* window);
 

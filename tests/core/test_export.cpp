@@ -9,7 +9,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,10 @@ private slots:
         QTest::newRow("reverse") << 1.0 << 1.0 << 25.0 << 1.0 << true << reversed(range(25, 25));
         QTest::newRow("half speed") << 1.0 << 1.0 << 25.0 << 0.5 << false << doubled(range(25, 25));
         QTest::newRow("reverse at half speed") << 1.0 << 1.0 << 25.0 << 0.5 << true << reversed(doubled(range(25, 25)));
+        // A stretch that holds one source frame gives one GIF frame, whatever the rates.
+        QTest::newRow("one frame, below the source rate") << 1.0 << 0.04 << 10.0 << 1.0 << false << range(25, 1);
+        QTest::newRow("the shortest stretch") << 0.0 << 0.02 << 12.5 << 1.0 << false << range(0, 1);
+        QTest::newRow("one frame at half speed") << 2.0 << 0.04 << 5.0 << 0.5 << false << range(50, 1);
     }
     void exports_exactly_the_stretch()
     {
@@ -150,8 +158,10 @@ private slots:
         QCOMPARE(numbers_of(gif), numbers);
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
         QCOMPARE(gif.loop, 0);
+        // The muxer gives the one frame of a still GIF a delay of its own; a still looks the same at any delay.
         const int interval = static_cast<int>(std::lround(100 / fps));
-        QCOMPARE(gif.durations_cs, QList<int>(numbers.size(), interval));
+        if (numbers.size() > 1)
+            QCOMPARE(gif.durations_cs, QList<int>(numbers.size(), interval));
 
         QVERIFY(!recorder.progress.isEmpty());
         QVERIFY(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
@@ -193,6 +203,48 @@ private slots:
         const gif_reader::Gif gif = gif_reader::read(out(QStringLiteral("turned.gif")));
         QCOMPARE(gif.frames.size(), 5);
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
+    }
+
+    void exports_past_damage_data()
+    {
+        QTest::addColumn<QString>("source");
+        using clips::Damage;
+        clips::Spec mpeg2 = clips::Spec::long_gop(100);
+        mpeg2.codec = QStringList{"-c:v", "mpeg2video", "-g", "100"};
+        const QString mxf = clips::numbered(out("nguồn.mxf"), mpeg2);
+        const QString mkv = clips::numbered(out("nguồn.mkv"), clips::Spec::long_gop(100));
+        QTest::newRow("mp4, bytes zeroed") << clips::damaged(_clip, out("zeroed.mp4"), 0.45, 0.47, Damage::ZEROED);
+        QTest::newRow("mp4, bytes flipped") << clips::damaged(_clip, out("flipped.mp4"), 0.3, 0.7, Damage::FLIPPED);
+        QTest::newRow("mkv, bytes flipped") << clips::damaged(mkv, out("flipped.mkv"), 0.3, 0.7, Damage::FLIPPED);
+        QTest::newRow("mxf, bytes zeroed") << clips::damaged(mxf, out("zeroed.mxf"), 0.45, 0.47, Damage::ZEROED);
+        QTest::newRow("mxf, bytes flipped") << clips::damaged(mxf, out("flipped.mxf"), 0.3, 0.7, Damage::FLIPPED);
+    }
+    void exports_past_damage()
+    {
+        QFETCH(QString, source);
+        const QString gif_path = out(QStringLiteral("past damage %1.gif").arg(QTest::currentDataTag()));
+        ExportThread job(source, gif_path, 1.0, 2.0, small(10));
+        Recorder recorder(job);
+        job.run();
+        QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
+        QVERIFY(job.frames_damaged() > 0);
+        // The picture before a damaged one stands in for it: the GIF keeps its length and its timing.
+        const gif_reader::Gif gif = gif_reader::read(gif_path);
+        QCOMPARE(gif.frames.size(), job.expected_frames());
+        QCOMPARE(gif.durations_cs, QList<int>(gif.frames.size(), 10));
+    }
+
+    void a_stretch_all_damaged_fails_saying_so()
+    {
+        // The sample table at the end stays whole: every packet is read, none decodes.
+        const QString ruined = clips::damaged(_clip, out("ruined.mp4"), 0.2, 0.7, clips::Damage::ZEROED);
+        ExportThread job(ruined, out("ruined.gif"), 1.4, 0.6, small(10));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"failed"});
+        QVERIFY2(recorder.failure.startsWith("Error: Đoạn đã chọn không có frame nào giải mã được: "),
+                 qPrintable(recorder.failure));
+        QVERIFY(!QFileInfo::exists(out("ruined.gif")));
     }
 
     void cancel_leaves_nothing_data()
@@ -247,6 +299,40 @@ private slots:
         QCOMPARE(gif_reader::read(target).frames.size(), 25);
     }
 
+    void a_cut_loose_export_says_nothing_more_data()
+    {
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("disconnected") << true;
+        QTest::newRow("carrier cut") << false;
+    }
+    void a_cut_loose_export_says_nothing_more()
+    {
+        QFETCH(bool, disconnect);
+        auto old_job = std::make_shared<ExportThread>(_clip, out("cut loose.gif"), 0.0, 0.4, small(25));
+        Recorder old_recorder(*old_job);
+        old_job->start();
+        // Without running the event loop, so that every signal of the old run is still queued.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!QFileInfo::exists(out("cut loose.gif")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY(QFileInfo::exists(out("cut loose.gif")));
+        old_job->cancel();
+        if (disconnect)
+            QObject::disconnect(old_job->sig(), nullptr, nullptr, nullptr);
+        else
+            old_job->sig()->cut();
+
+        auto new_job = std::make_shared<ExportThread>(_clip, out("next.gif"), 0.0, 0.4, small(25));
+        Recorder recorder(*new_job);
+        QSignalSpy done(new_job->sig(), &ExportSignals::done);
+        new_job->start();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QCOMPARE(recorder.progress.count(100), 1);
+        QVERIFY(old_recorder.events.isEmpty());
+        QVERIFY(old_recorder.progress.isEmpty());
+    }
+
     void failures_are_reported_and_lose_nothing_data()
     {
         QTest::addColumn<QString>("source");
@@ -272,6 +358,55 @@ private slots:
         QVERIFY2(recorder.failure.startsWith(message), qPrintable(recorder.failure));
         QVERIFY(!recorder.progress.contains(100));
         QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void refuses_destinations_it_would_destroy_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        const QString same = QStringLiteral("Error: Không ghi được %1: đây chính là file nguồn, ghi GIF vào sẽ mất video.");
+        const QString odd = QStringLiteral("Error: Không ghi được %1: ở đó đã có một thứ không phải là file thường.");
+        QTest::newRow("the source itself") << _clip << _clip << same.arg(_clip);
+        QVERIFY(QDir().mkpath(out("thư mục")));
+        const QString roundabout = out("thư mục/../") + QFileInfo(_clip).fileName();
+        QTest::newRow("the source by another spelling") << _clip << roundabout << same.arg(roundabout);
+        const QString link = out("liên kết.gif");
+        QVERIFY(QFile::link(_clip, link));
+        QTest::newRow("a symbolic link to the source") << _clip << link << same.arg(link);
+        const QString hard = out("hard link.gif");
+        QCOMPARE(::link(QFile::encodeName(_clip).constData(), QFile::encodeName(hard).constData()), 0);
+        QTest::newRow("a hard link of the source") << _clip << hard << same.arg(hard);
+
+        // The window takes GIFs as sources too.
+        const QString gif = out("nguồn.gif");
+        ExportThread make(_clip, gif, 0.0, 0.2, small(25));
+        make.run();
+        QTest::newRow("a GIF source onto itself") << gif << gif << same.arg(gif);
+
+        const QString pipe = clips::fifo(out("ống.gif"));
+        QTest::newRow("a named pipe") << _clip << pipe << odd.arg(pipe);
+        QTest::newRow("a device") << _clip << "/dev/null" << odd.arg("/dev/null");
+    }
+    void refuses_destinations_it_would_destroy()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        const QByteArray before = contents(source);
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &was), 0);
+
+        ExportThread job(source, target, 0.0, 0.2, small(25));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"failed"});
+        QCOMPARE(recorder.failure, message);
+        QCOMPARE(contents(source), before);
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_mode, was.st_mode);
     }
 
     void short_durations_and_expected_frames_data()

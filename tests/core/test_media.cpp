@@ -103,6 +103,11 @@ private slots:
         QTest::newRow("audio only") << clips::audio_only(path("tone.wav")) << "File không có video stream.";
         QTest::newRow("moov missing") << clips::truncated(_ntsc, path("cut.mov"), 0.5)
                                       << "Invalid data found when processing input";
+        const QString not_a_file = QStringLiteral("Không đọc được %1: đây không phải là một file thường.");
+        const QString pipe = clips::fifo(path("ống dẫn.mp4"));
+        QTest::newRow("named pipe") << pipe << not_a_file.arg(pipe);
+        QTest::newRow("device") << "/dev/zero" << not_a_file.arg("/dev/zero");
+        QTest::newRow("folder") << _dir.path() << not_a_file.arg(_dir.path());
     }
     void probe_raises_on_bad_input()
     {

@@ -354,11 +354,39 @@ private slots:
         engine->play();
         QVERIFY(!next(*engine, QUIET));
         QVERIFY(engine->eof());
-        // A seek makes frames flow again.
-        expect_seek(*engine, 50, 50);
+        // A seek makes frames flow again; the end before it no longer counts, even before the engine takes the seek.
+        const int again = engine->seek(50);
+        QVERIFY(!engine->eof());
+        const std::optional<PlaybackFrame> frame = next(*engine);
+        QVERIFY(frame);
+        QCOMPARE(frame->generation, again);
+        QCOMPARE(frame->index, 50);
         QVERIFY(!engine->eof());
         QCOMPARE(engine->play(), engine->generation());
         QCOMPARE(next(*engine)->index, 51);
+    }
+
+    void a_damaged_clip_plays_on_to_its_end()
+    {
+        const QString damaged = clips::damaged(_long_gop, path("hỏng giữa.mp4"), 0.3, 0.7, clips::Damage::FLIPPED);
+        PlaybackEngine engine(damaged, media::probe_pts(damaged), 25.0, 256, 144);
+        engine.start();
+        engine.seek(0, true);
+        std::int64_t last = -1;
+        int delivered = 0;
+        const auto take_all = [&] {
+            for (auto frame = engine.take_frame(); frame; frame = engine.take_frame()) {
+                last = frame->index;
+                ++delivered;
+            }
+        };
+        QVERIFY(wait_until([&] {
+            take_all();
+            return engine.eof();
+        }));
+        take_all();
+        QCOMPARE(last, 119);
+        QVERIFY2(delivered > 100, qPrintable(QString::number(delivered)));
     }
 
     void full_queue_waits_without_losing_frames()
@@ -382,20 +410,25 @@ private slots:
     void unopenable_file_ends_the_thread_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("missing") << path("không có/clip.mp4");
-        QTest::newRow("text named .mp4") << clips::text_file(path("notes.mp4"), "not a video\n");
-        QTest::newRow("audio only") << clips::audio_only(path("tone.wav"));
-        QTest::newRow("cut short") << clips::truncated(_long_gop, path("half.mp4"), 0.5);
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("missing") << path("không có/clip.mp4") << "AvError: No such file or directory";
+        QTest::newRow("text named .mp4") << clips::text_file(path("notes.mp4"), "not a video\n") << "AvError: ";
+        QTest::newRow("audio only") << clips::audio_only(path("tone.wav")) << "Error: File không có video stream.";
+        QTest::newRow("cut short") << clips::truncated(_long_gop, path("half.mp4"), 0.5) << "AvError: ";
+        QTest::newRow("named pipe") << clips::fifo(path("ống.mp4")) << "Error: Không đọc được ";
     }
     void unopenable_file_ends_the_thread()
     {
         if (!QFileInfo::exists(QStringLiteral("/proc/self/task")))
             QSKIP("needs /proc to see the threads");
         QFETCH(QString, file);
+        QFETCH(QString, failure);
         const int threads = thread_count();
         PlaybackEngine engine(file, {}, 25.0, 256, 144);
         engine.start();
         engine.seek(0, true);
+        QVERIFY(wait_until([&] { return engine.failed(); }));
+        QVERIFY2(engine.failure().startsWith(failure), qPrintable(engine.failure()));
         QVERIFY(wait_until([&] { return thread_count() <= threads; }));
         QVERIFY(!engine.take_frame());
         QVERIFY(!engine.eof());

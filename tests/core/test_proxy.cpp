@@ -69,6 +69,12 @@ QStringList proxy_files(const QString& dir)
     return QDir(dir).entryList({QStringLiteral("proxy_*")}, QDir::Files);
 }
 
+// The temporary files of builds under way in `dir`.
+QStringList part_files(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("proxy_*") + proxy::PART_SUFFIX}, QDir::Files);
+}
+
 }  // namespace
 
 class TestProxy : public QObject {
@@ -282,7 +288,7 @@ private slots:
         QSignalSpy ready(builder.sig(), &ProxySignals::ready);
         builder.pause();
         builder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(destination + ".part"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!part_files(_cache).isEmpty(), WAIT_MS);
         QTest::qWait(500);
         QVERIFY(builder.running());
         QCOMPARE(ready.count(), 0);
@@ -309,7 +315,7 @@ private slots:
         QSignalSpy failed(builder.sig(), &ProxySignals::failed);
         QSignalSpy progress(builder.sig(), &ProxySignals::progress);
         builder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(destination + ".part"), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!part_files(_cache).isEmpty(), WAIT_MS);
         if (paused) {
             builder.pause();
             QTest::qWait(200);
@@ -369,6 +375,21 @@ private slots:
         QCOMPARE(proxy_files(_cache), QStringList{});
     }
 
+    void a_damaged_source_is_built_past_its_damage()
+    {
+        const QString source = clips::damaged(_long, path(QStringLiteral("hỏng.mp4")), 0.3, 0.7, clips::Damage::FLIPPED);
+        const QString destination = build_path(source);
+        ProxyBuilder builder(source, destination, 600);
+        QSignalSpy ready(builder.sig(), &ProxySignals::ready);
+        QSignalSpy failed(builder.sig(), &ProxySignals::failed);
+        builder.start();
+        QVERIFY(ready.wait(WAIT_MS));
+        QCOMPARE(failed.count(), 0);
+        const Readback back = read_back(destination);
+        QVERIFY2(back.numbers.size() > 500, qPrintable(QString::number(back.numbers.size())));
+        QVERIFY(back.all_key);
+    }
+
     void an_unwritable_destination_reports_and_leaves_nothing()
     {
         const QString destination = path(QStringLiteral("không có thư mục/proxy_0000000000000000.mov"));
@@ -377,7 +398,63 @@ private slots:
         builder.start();
         QVERIFY(failed.wait(WAIT_MS));
         QVERIFY2(failed.first().first().toString().startsWith("AvError: "), qPrintable(failed.first().first().toString()));
-        QVERIFY(!QFile::exists(destination + ".part"));
+        QCOMPARE(proxy_files(_cache), QStringList{});
+    }
+
+    void a_cancel_wins_over_a_later_pause_data()
+    {
+        QTest::addColumn<bool>("through_the_base");
+        QTest::newRow("cancel, then pause") << false;
+        QTest::newRow("cancel through the base handle, then pause") << true;
+    }
+    void a_cancel_wins_over_a_later_pause()
+    {
+        QFETCH(bool, through_the_base);
+        ProxyBuilder builder(_long, build_path(_long), 600);
+        QSignalSpy ready(builder.sig(), &ProxySignals::ready);
+        builder.pause();
+        builder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!part_files(_cache).isEmpty(), WAIT_MS);
+        if (through_the_base)
+            static_cast<WorkerHandle<ProxySignals>&>(builder).cancel();
+        else
+            builder.cancel();
+        builder.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!builder.running(), WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(proxy_files(_cache), QStringList{}, WAIT_MS);
+        QCOMPARE(ready.count(), 0);
+    }
+
+    void a_new_build_survives_the_cancelled_build_of_the_same_source()
+    {
+        const QString destination = build_path(_long);
+        auto old_build = std::make_unique<ProxyBuilder>(_long, destination, 600);
+        old_build->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!part_files(_cache).isEmpty(), WAIT_MS);
+        old_build->pause();
+        ProxyBuilder new_build(_long, destination, 600);
+        QSignalSpy ready(new_build.sig(), &ProxySignals::ready);
+        QSignalSpy failed(new_build.sig(), &ProxySignals::failed);
+        new_build.start();
+        QTRY_COMPARE_WITH_TIMEOUT(part_files(_cache).size(), 2, WAIT_MS);
+        old_build->cancel();  // it winds down while the new build writes
+        QVERIFY(ready.wait(WAIT_MS));
+        QCOMPARE(failed.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!old_build->running(), WAIT_MS);
+        QCOMPARE(proxy_files(_cache), QStringList{QFileInfo(destination).fileName()});
+        QCOMPARE(media::probe_pts(destination).size(), size_t(600));
+    }
+
+    void every_build_has_a_temporary_name_of_its_own()
+    {
+        const QString destination = build_path(_long);
+        const QString first = proxy::part_path(destination);
+        const QString second = proxy::part_path(destination);
+        QVERIFY(first != second);
+        for (const QString& part : {first, second}) {
+            QVERIFY(part.startsWith(destination + "."));
+            QVERIFY(part.endsWith(proxy::PART_SUFFIX));
+        }
     }
 };
 

@@ -26,8 +26,12 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {})
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
+    // A null value takes the variable away.
     for (auto it = env.begin(); it != env.end(); ++it)
-        environment.insert(it.key(), it.value());
+        if (it.value().isNull())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
     if (!process.waitForFinished(60000))
@@ -170,6 +174,9 @@ private slots:
                                       << "KHÔNG MỞ ĐƯỢC: No such file or directory";
         QTest::newRow("audio only") << QStringList{"--selftest", clips::audio_only(_dir.filePath("a.wav"))}
                                     << "KHÔNG MỞ ĐƯỢC: File không có video stream.";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống selftest.mp4")));
+        QTest::newRow("named pipe") << QStringList{"--selftest", pipe}
+                                    << "KHÔNG MỞ ĐƯỢC: Không đọc được " + pipe + ": đây không phải là một file thường.";
     }
     void selftest_failures()
     {
@@ -221,6 +228,16 @@ private slots:
         QVERIFY(result.lines.first().startsWith(QStringLiteral("đang xuất GIF… ")));
     }
 
+    void export_mode_counts_the_damaged_frames_it_passed()
+    {
+        const QString damaged = clips::damaged(_clip, _dir.filePath(QStringLiteral("hỏng.mp4")), 0.4, 0.5, clips::Damage::ZEROED);
+        const QString gif = _dir.filePath(QStringLiteral("qua chỗ hỏng.gif"));
+        const Run result = run({"--export", damaged, "-o", gif});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral(" byte, [1-9][0-9]* frame hỏng \\(đã bỏ qua\\)$")).match(result.lines.last()).hasMatch(),
+                 qPrintable(result.lines.last()));
+    }
+
     void export_mode_refuses_bad_arguments_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -238,6 +255,13 @@ private slots:
                                          << "--encoder: unknown encoder gifsicle";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
                                         << "AvError: No such file or directory";
+        QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}
+                                              << "đây chính là file nguồn";
+        const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
+        QTest::newRow("source is a named pipe") << QStringList{"--export", pipe, "-o", "x.gif"}
+                                                << "đây không phải là một file thường";
+        QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
+                                            << "ở đó đã có một thứ không phải là file thường";
     }
     void export_mode_refuses_bad_arguments()
     {
@@ -302,6 +326,34 @@ private slots:
         QCOMPARE(result.errors, QStringList{"Error: Connection refused"});
     }
 
+    void without_a_display_the_window_says_so_and_fails_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("guicheck, no display") << QStringList{"--guicheck"} << QString();
+        QTest::newRow("start, no display") << QStringList{} << QString();
+        QTest::newRow("start with a clip, no display") << QStringList{"/tmp/a clip.mp4"} << QString();
+        QTest::newRow("guicheck, display nobody serves") << QStringList{"--guicheck"} << QStringLiteral(":87");
+    }
+
+    void without_a_display_the_window_says_so_and_fails()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, display);
+        QTemporaryDir runtime;
+        const Run result = run(args, {{"QT_QPA_PLATFORM", QString()},
+                                      {"WAYLAND_DISPLAY", QString()},
+                                      {"DISPLAY", display},
+                                      {"XDG_RUNTIME_DIR", runtime.path()}});
+        QCOMPARE(result.code, 1);
+        QVERIFY(!result.errors.isEmpty());
+        QVERIFY2(result.errors.last().contains(QLatin1String("no display could be opened")),
+                 qPrintable(result.errors.join(QLatin1Char('\n'))));
+        QVERIFY(result.errors.last().contains(QLatin1String("xvfb-run")));
+        if (display.isNull())
+            QCOMPARE(result.errors.size(), 1);
+    }
+
     void guicheck_opens_and_draws_the_window_data()
     {
         QTest::addColumn<QStringList>("command");
@@ -328,7 +380,7 @@ private slots:
 
         const QStringList steps{"bắt đầu đếm", "nạp xong thư viện Qt", "dựng xong QApplication",
                                 "nạp xong module cửa sổ", "dựng xong cửa sổ", "cửa sổ vẽ xong"};
-        QCOMPARE(lines.size(), steps.size() + 4);
+        QCOMPARE(lines.size(), steps.size() + 5);
         for (int i = 0; i < steps.size(); ++i) {
             // Two spaces, the label padded to 28, a space, the milliseconds right-aligned in 8, " ms".
             QCOMPARE(lines[i].size(), 2 + 28 + 1 + 8 + 3);
@@ -337,9 +389,11 @@ private slots:
                      qPrintable(lines[i]));
         }
         QCOMPARE(lines[6], QStringLiteral("icon app dựng ra : có · cỡ [32, 64, 96, 512] · 32px 32×32 · CÓ MỰC"));
-        QCOMPARE(lines[7], QStringLiteral("nền vẽ đang dùng : ") + platform);
-        QCOMPARE(lines[8], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
-        QCOMPARE(lines[9], QStringLiteral("vẽ ra được ảnh   : True"));
+        // A development run is the internal channel, whose desktop entry is never installed.
+        QCOMPARE(lines[7], QStringLiteral("icon trong menu  : KHÔNG CÓ (com.brightmoor.vellumo.internal)"));
+        QCOMPARE(lines[8], QStringLiteral("nền vẽ đang dùng : ") + platform);
+        QCOMPARE(lines[9], QStringLiteral("cửa sổ hiện ra   : True  (1560×900)"));
+        QCOMPARE(lines[10], QStringLiteral("vẽ ra được ảnh   : True"));
     }
 };
 

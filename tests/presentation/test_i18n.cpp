@@ -110,10 +110,10 @@ private slots:
         i18n::set_lang(EN);
         QCOMPARE(i18n::t("bar.ready"), QStringLiteral("Ready"));
         QCOMPARE(i18n::t("dyn.about_app", {{"app", "Vellumo"}}), QStringLiteral("About Vellumo"));
-#ifdef Q_OS_WIN
-        QCOMPARE(i18n::t("trim.clear_tip"), QStringLiteral("Clear IN / OUT  (Alt+X)"));
-#else
+#ifdef Q_OS_MACOS
         QCOMPARE(i18n::t("trim.clear_tip"), QStringLiteral("Clear IN / OUT  (⌥X)"));
+#else
+        QCOMPARE(i18n::t("trim.clear_tip"), QStringLiteral("Clear IN / OUT  (Alt+X)"));
 #endif
         // t_in never converts key symbols, on any system.
         QCOMPARE(i18n::t_in(EN, "trim.clear_tip"), QStringLiteral("Clear IN / OUT  (⌥X)"));
@@ -153,10 +153,10 @@ private slots:
     {
         QFETCH(QString, text);
         QTEST(i18n::_phim_win(text), "windows");
-#ifdef Q_OS_WIN
-        QTEST(i18n::phim(text), "windows");
-#else
+#ifdef Q_OS_MACOS
         QCOMPARE(i18n::phim(text), text);
+#else
+        QTEST(i18n::phim(text), "windows");
 #endif
     }
 

@@ -252,6 +252,43 @@ private slots:
         button->setEnabled(false);
         QVERIFY(close_to(pixels::at(*button, edge), over(QColor(theme::BG), Qt::white, 0.07)));
     }
+
+    // An unavailable item reads faint and stays dark under the pointer; an available one lights up in the accent.
+    void menu_items_show_their_state()
+    {
+        qApp->setStyleSheet(theme::QSS());
+        QMenu menu;
+        QAction* open = menu.addAction(QStringLiteral("Open Video…"));
+        QAction* reset = menu.addAction(QStringLiteral("Reset All Adjustments"));
+        reset->setEnabled(false);
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        // The brightest ink of an item's text, and the colour at its left padding.
+        const auto inks = [&menu](QAction* action) {
+            const QImage image = menu.grab().toImage();
+            const QRect item = menu.actionGeometry(action);
+            int brightest = 0;
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    brightest = std::max(brightest, qGray(image.pixel(x, y)));
+            return std::pair{brightest, image.pixel(item.left() + 4, item.center().y())};
+        };
+        const QColor panel(theme::PANEL_2);
+
+        const auto [off_ink, off_back] = inks(reset);
+        QVERIFY2(off_ink <= qGray(QColor(theme::TEXT_FAINT).rgb()) + 2, qPrintable(QString::number(off_ink)));
+        QVERIFY(close_to(off_back, panel.rgb()));
+        const auto [on_ink, on_back] = inks(open);
+        QVERIFY(on_ink > 240);
+        QVERIFY(close_to(on_back, panel.rgb()));
+
+        menu.setActiveAction(open);
+        QVERIFY(close_to(inks(open).second, QColor(theme::ACCENT).rgb()));
+        menu.setActiveAction(reset);
+        QVERIFY(close_to(inks(reset).second, panel.rgb()));
+        menu.close();
+        qApp->setStyleSheet(QString());
+    }
 };
 
 QTEST_MAIN(TestTheme)

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace clips {
 
@@ -116,6 +117,20 @@ QString truncated(const QString& source, const QString& path, double fraction)
     return path;
 }
 
+QString damaged(const QString& source, const QString& path, double from, double to, Damage how)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        QTest::qFail("cannot read a clip to damage it", __FILE__, __LINE__);
+    QByteArray bytes = in.readAll();
+    const auto first = static_cast<qsizetype>(static_cast<double>(bytes.size()) * from);
+    const auto last = static_cast<qsizetype>(static_cast<double>(bytes.size()) * to);
+    const qsizetype step = how == Damage::ZEROED ? 1 : FLIP_STEP;
+    for (qsizetype i = first; i < last; i += step)
+        bytes[i] = how == Damage::ZEROED ? '\0' : static_cast<char>(~bytes[i]);
+    return text_file(path, bytes);
+}
+
 QString audio_only(const QString& path)
 {
     require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -136,6 +151,13 @@ QString text_file(const QString& path, const QByteArray& text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         QTest::qFail("cannot write a text file", __FILE__, __LINE__);
+    return path;
+}
+
+QString fifo(const QString& path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        QTest::qFail("cannot make a named pipe", __FILE__, __LINE__);
     return path;
 }
 

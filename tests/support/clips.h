@@ -41,12 +41,22 @@ QString ffmpeg(const QStringList& args);
 // A copy of `source` cut to the first `fraction` of its bytes.
 QString truncated(const QString& source, const QString& path, double fraction);
 
+// How a copy of a clip is damaged: a range of bytes zeroed, or every FLIP_STEP-th byte of it inverted.
+enum class Damage { ZEROED, FLIPPED };
+inline constexpr int FLIP_STEP = 997;
+
+// A copy of `source` with the bytes from `from` to `to` (fractions of its size) damaged the given way.
+QString damaged(const QString& source, const QString& path, double from, double to, Damage how);
+
 // One second of a sine tone with no video stream.
 QString audio_only(const QString& path);
 
 // One still of an ffmpeg test source ("testsrc2", "smptehdbars", …) of `size`, written as a PNG to `path`
 // and read back in packed 24-bit RGB, the form in which decoded frames reach the grade.
 QImage picture(const QString& path, QSize size, const QString& source = QStringLiteral("testsrc2"));
+
+// A named pipe at `path` that nobody writes to: whoever opens it for reading waits for good.
+QString fifo(const QString& path);
 
 // Writes `text` into a file (for example a text file named like a video).
 QString text_file(const QString& path, const QByteArray& text);

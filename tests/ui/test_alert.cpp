@@ -1,6 +1,7 @@
 // The application's message box, driven with real keys and window closing, and the rich text of its paragraphs.
 #include "core/identity.h"
 #include "presentation/theme.h"
+#include "support/modal.h"
 #include "ui/alert.h"
 
 #include <QApplication>
@@ -9,28 +10,16 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <memory>
 
 namespace {
 
-// Runs `act` on the message box once it is up and waiting, then gives up after a few seconds by rejecting it.
+// Runs `act` on the message box once it is up and waiting.
 void when_shown(const std::function<void(QMessageBox&)>& act)
 {
-    auto* poll = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, waited, act] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            poll->deleteLater();
-            act(*box);
-        } else if (++*waited > 500) {
-            poll->deleteLater();
-            QFAIL("the message box never showed");
-        }
-    });
-    poll->start(10);
+    modal::when_shown([act](QWidget* dialog) { act(*qobject_cast<QMessageBox*>(dialog)); });
 }
 
 std::unique_ptr<QTextDocument> rendered(const QString& rich)

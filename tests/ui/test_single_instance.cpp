@@ -46,8 +46,9 @@ bool answers(const QString& name)
 struct Program {
     QProcess process;
 
-    explicit Program(const QStringList& args = {})
+    explicit Program(const QStringList& args = {}, const QString& folder = {})
     {
+        process.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
@@ -105,6 +106,22 @@ private slots:
         QVERIFY(first->listening());
     }
 
+    // A copy that reopens itself lets its socket go first, so the new copy starts instead of knocking.
+    void released_guard_lets_the_next_copy_start()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QCOMPARE(SingleInstance::held(), first.get());
+        first->release();
+        QVERIFY(!first->listening());
+        std::unique_ptr<SingleInstance> next = SingleInstance::claim(_name);
+        QVERIFY(next);
+        QVERIFY(next->listening());
+        next.reset();
+        first->reclaim();
+        QVERIFY(first->listening());
+        QVERIFY(!SingleInstance::claim(_name));
+    }
+
     void stale_socket_of_a_killed_copy_is_taken_over()
     {
         QVERIFY(leave_stale_socket(_name));
@@ -148,6 +165,51 @@ private slots:
         Program next;
         QTRY_VERIFY_WITH_TIMEOUT(answers(_name), 20000);
         QVERIFY(!next.process.waitForFinished(500));  // it kept running: it is the first copy now
+    }
+
+    void knock_message_carries_the_path_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("bare knock") << QByteArray("len") << QString();
+        QTest::newRow("path") << SingleInstance::_message(QStringLiteral("/tmp/a b/Été 01.mov"))
+                              << QStringLiteral("/tmp/a b/Été 01.mov");
+        QTest::newRow("another program's bytes") << QByteArray("hello\n/etc/passwd") << QString();
+        QTest::newRow("too long") << QByteArray("len\n") + QByteArray(SingleInstance::MAX_MESSAGE, 'a') << QString();
+    }
+
+    void knock_message_carries_the_path()
+    {
+        QFETCH(QByteArray, message);
+        QTEST(SingleInstance::_path_of(message), "path");
+        QCOMPARE(SingleInstance::_message(QString()), QByteArray("len"));
+    }
+
+    void second_claim_hands_over_its_path()
+    {
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QSignalSpy knocked(first.get(), &SingleInstance::knocked);
+        QVERIFY(!SingleInstance::claim(_name, QStringLiteral("/videos/cảnh 3.mp4")));
+        QVERIFY(knocked.wait(2000));
+        QCOMPARE(knocked.at(0).at(0).toString(), QStringLiteral("/videos/cảnh 3.mp4"));
+    }
+
+    void second_program_hands_its_video_to_the_first()
+    {
+        QTemporaryDir folder;
+        QFile video(folder.filePath(QStringLiteral("hai bản.mp4")));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.close();
+        const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
+        QVERIFY(first);
+        QSignalSpy knocked(first.get(), &SingleInstance::knocked);
+        // Named relative to its own folder, as a file manager may start it.
+        Program second({QStringLiteral("hai bản.mp4")}, folder.path());
+        QVERIFY(second.process.waitForFinished(20000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QTRY_COMPARE(knocked.count(), 1);
+        QCOMPARE(knocked.at(0).at(0).toString(), QFileInfo(video).absoluteFilePath());
     }
 };
 

@@ -17,6 +17,38 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void display_comes_from_the_platform_or_a_server_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<bool>("wayland_socket");
+        QTest::addColumn<bool>("has");
+        QTest::newRow("nothing at all") << "" << "" << "" << false << false;
+        QTest::newRow("X display") << "" << ":0" << "" << false << true;
+        QTest::newRow("Wayland display") << "" << "" << "wayland-1" << false << true;
+        QTest::newRow("Wayland's default socket") << "" << "" << "" << true << true;
+        QTest::newRow("offscreen needs none") << "offscreen" << "" << "" << false << true;
+        QTest::newRow("minimal needs none") << "minimal:enable_fonts" << "" << "" << false << true;
+        QTest::newRow("xcb asked, no display") << "xcb" << "" << "" << false << false;
+        QTest::newRow("wayland then xcb, none") << "wayland;xcb" << "" << "" << false << false;
+        QTest::newRow("xcb with a display") << "xcb" << ":1" << "" << false << true;
+    }
+
+    void display_comes_from_the_platform_or_a_server()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, wayland);
+        QFETCH(bool, wayland_socket);
+        QTemporaryDir runtime;
+        if (wayland_socket) {
+            QFile socket(runtime.filePath(QStringLiteral("wayland-0")));
+            QVERIFY(socket.open(QIODevice::WriteOnly));
+        }
+        QTEST(app::_has_display(platform, display, wayland, runtime.path()), "has");
+    }
+
     void font_leads_with_the_tuned_families()
     {
         const QFont font = app::app_font();

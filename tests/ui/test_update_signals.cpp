@@ -24,7 +24,7 @@ private slots:
         connect(&carrier, &app::UpdateSignals::result, &receiver,
                 [&](const QVariant& release, const QString& text) { note(release.toString() + ' ' + text); });
         connect(&carrier, &app::UpdateSignals::progress, &receiver,
-                [&](int done, int total) { note(QStringLiteral("%1/%2").arg(done).arg(total)); });
+                [&](qint64 done, qint64 total) { note(QStringLiteral("%1/%2").arg(done).arg(total)); });
         connect(&carrier, &app::UpdateSignals::failed, &receiver, [&](const QString& text) { note(text); });
         connect(&carrier, &app::UpdateSignals::done, &receiver, [&] { note(QStringLiteral("done")); });
 

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/chong_dai.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QFrame>
@@ -18,15 +19,6 @@ QFrame* column_frame(const char* name, int min_width)
     auto* frame = new QFrame;
     frame->setObjectName(QLatin1String(name));
     frame->setMinimumWidth(min_width);
-    return frame;
-}
-
-QFrame* row_frame(const char* name, int height)
-{
-    auto* frame = new QFrame;
-    if (name)
-        frame->setObjectName(QLatin1String(name));
-    frame->setFixedHeight(height);
     return frame;
 }
 
@@ -51,8 +43,17 @@ QWidget* MainWindow::_build_cut_column()
     khung_xem->setMinimumWidth(MIN_CUT_W);
     video = new widgets::VideoView;
     video->set_grade(grade);
-    transport = row_frame("BottomBar", 44);
-    timeline = row_frame(nullptr, 100);
+    connect(video, &widgets::VideoView::cropChanged, this, &MainWindow::_crop_dragged);
+    connect(video, &widgets::VideoView::cropClosed, this, &MainWindow::_crop_closed);
+    timeline = new widgets::Timeline;
+    timeline->setAcceptDrops(true);
+    connect(video, &widgets::VideoView::fileDropped, this, &MainWindow::load);
+    connect(timeline, &widgets::Timeline::fileDropped, this, &MainWindow::load);
+    connect(timeline, &widgets::Timeline::seeked, this, [this](int frame) { seek(frame); });
+    connect(timeline, &widgets::Timeline::scrubStarted, this, &MainWindow::_pause_for_scrub);
+    connect(timeline, &widgets::Timeline::scrubEnded, this, &MainWindow::_end_scrub);
+    connect(timeline, &widgets::Timeline::viewMoved, this, &MainWindow::_thumbs_soon);
+    connect(timeline, &widgets::Timeline::speedPicked, this, &MainWindow::_set_speed);
     _dai = new _ChongDai;
     _dai->addWidget(timeline);
     _dai->addWidget(new QWidget);  // the internal channel's edit strip
@@ -62,7 +63,7 @@ QWidget* MainWindow::_build_cut_column()
     rows->setSpacing(0);
     rows->addWidget(_build_clip_strip());
     rows->addWidget(video, 1);
-    rows->addWidget(transport);
+    rows->addWidget(_build_transport());
     rows->addWidget(_dai);
     rows->addWidget(_build_bottom_bar());
     return khung_xem;
@@ -79,9 +80,8 @@ QWidget* MainWindow::_build_cut_page()
     _left->hide();
 
     side = column_frame("Sidebar", RIGHT_W);
-    grade_panel = column_frame("Sidebar", RIGHT_W);
-    grade_panel->hide();
-    board = column_frame("BoardPanel", 300);
+    _build_grade_panel();
+    board = new board::ClipboardPanel;
     board->hide();
     _right = _build_stack_column({side, grade_panel, board});
 

@@ -82,6 +82,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             _dat_vung(*region);
         break;
     case QEvent::MouseButtonDblClick:
+        _refocus_on_double_click(watched);
         // A double-click on an export target asks for the output column, which describes it.
         if (const std::optional<QString> region = _vung_cua(watched);
             region && VUNG_XUAT().contains(*region) && !side->isVisible())

@@ -36,20 +36,35 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     _build_feedback(central);
     _build_regions();
     _dat_vung(QStringLiteral("xem"));
+    _build_menubar();
+    _install_shortcuts();
 
     // A press anywhere in the window chooses the region under it.
     qApp->installEventFilter(this);
     video->setFocus();
+    _arm_update_check();
+}
+
+MainWindow::~MainWindow()
+{
+    // Tearing the window down hides it, which takes the focus off its widgets; a number box losing its focus
+    // finishes its edit, and that must reach the handlers while the members they touch still exist.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 void MainWindow::_make_timers()
 {
     play_timer = new QTimer(this);
+    play_timer->setTimerType(Qt::PreciseTimer);  // playback is paced by the wall clock: ticks must not drift
+    connect(play_timer, &QTimer::timeout, this, &MainWindow::_on_tick);
     pump_timer = new QTimer(this);
     pump_timer->setInterval(8);
+    connect(pump_timer, &QTimer::timeout, this, &MainWindow::_pump_frames);
     _thumb_timer = new QTimer(this);
     _thumb_timer->setSingleShot(true);
     _thumb_timer->setInterval(280);
+    connect(_thumb_timer, &QTimer::timeout, this, &MainWindow::_start_thumbs);
     _grade_hen = new QTimer(this);
     _grade_hen->setSingleShot(true);
     _grade_hen->setInterval(16);
@@ -70,6 +85,9 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     _place_toast();
     _place_pill();
+    // The strip is re-tiled for the new width.
+    if (info)
+        _thumb_timer->start();
 }
 
 }  // namespace app

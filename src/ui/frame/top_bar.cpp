@@ -86,17 +86,17 @@ QWidget* MainWindow::_build_top_bar()
     btn_gear = bar_button(QStringLiteral("gear"), i18n::t(QStringLiteral("prefs.title")), 15);
     btn_gear->setPopupMode(QToolButton::InstantPopup);
     auto* gear_menu = new QMenu(btn_gear);
-    gear_menu->addAction(i18n::t(QStringLiteral("menu.prefs")));
-    gear_menu->addAction(i18n::t(QStringLiteral("menu.update")));
+    connect(gear_menu->addAction(i18n::t(QStringLiteral("menu.prefs"))), &QAction::triggered, this,
+            [this] { show_prefs(QStringLiteral("out")); });
+    connect(gear_menu->addAction(i18n::t(QStringLiteral("menu.update"))), &QAction::triggered, this,
+            [this] { check_update(true); });
     gear_menu->addSeparator();
-    gear_menu->addAction(i18n::t(QStringLiteral("menu.about")));
+    connect(gear_menu->addAction(i18n::t(QStringLiteral("menu.about"))), &QAction::triggered, this,
+            [this] { show_prefs(QStringLiteral("about")); });
     btn_gear->setMenu(gear_menu);
-    // The columns' sliding and the preferences and update dialogs are not in this build yet: their controls
-    // stay off rather than pretend to work.
-    for (QToolButton* toggle : {btn_grade_tgl, btn_side_tgl, btn_board_tgl})
+    // The columns' sliding is not in this build yet: those toggles stay off rather than pretend to work.
+    for (QToolButton* toggle : {btn_side_tgl, btn_board_tgl})
         toggle->setEnabled(false);
-    for (QAction* action : gear_menu->actions())
-        action->setEnabled(false);
 
     auto* row = new QHBoxLayout(top_bar);
     row->setContentsMargins(20, 0, 16, 0);

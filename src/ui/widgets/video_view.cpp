@@ -2,6 +2,7 @@
 #include "video_view.h"
 
 #include "presentation/i18n.h"
+#include "ui/widgets/file_drop.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -130,11 +131,10 @@ std::optional<QString> VideoView::_drop_path(const QMimeData* data)
 
 void VideoView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!_drop_path(event->mimeData())) {
+    if (!_drop_path(event->mimeData()) || !accept_as_copy(event)) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
     _drag_active = true;
     update();
 }
@@ -151,9 +151,8 @@ void VideoView::dropEvent(QDropEvent* event)
     _drag_active = false;
     update();
     const std::optional<QString> path = _drop_path(event->mimeData());
-    if (!path)
+    if (!path || !accept_as_copy(event))
         return;
-    event->acceptProposedAction();
     emit fileDropped(*path);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 #include "ui/widgets/vong_sang.h"
 
@@ -135,7 +136,8 @@ private slots:
             QCOMPARE(holder->layout()->itemAt(i)->widget(), group[i]);
         QVERIFY(w->btn_side_tgl->isChecked());
         QVERIFY(!w->btn_grade_tgl->isChecked());
-        QCOMPARE(w->btn_board_tgl->toolTip(), QStringLiteral("Show/hide the clipboard board  (⇧⌘V)"));
+        // Linux keyboards read Ctrl, Alt and Shift, as Windows ones do.
+        QCOMPARE(w->btn_board_tgl->toolTip(), QStringLiteral("Show/hide the clipboard board  (Shift+Ctrl+V)"));
         QCOMPARE(w->btn_gear->popupMode(), QToolButton::InstantPopup);
         QStringList items;
         for (QAction* action : w->btn_gear->menu()->actions())
@@ -145,8 +147,8 @@ private slots:
         QCOMPARE(w->btn_in->text(), QStringLiteral("Set IN"));
         QCOMPARE(w->btn_in->hint(), QStringLiteral("I"));
         QCOMPARE(w->btn_out->hint(), QStringLiteral("O"));
-        QCOMPARE(w->btn_reset->hint(), QStringLiteral("⌥X"));
-        QCOMPARE(w->btn_reset->toolTip(), QStringLiteral("Clear IN / OUT  (⌥X)"));
+        QCOMPARE(w->btn_reset->hint(), QStringLiteral("Alt+X"));
+        QCOMPARE(w->btn_reset->toolTip(), QStringLiteral("Clear IN / OUT  (Alt+X)"));
         QCOMPARE(w->btn_in->objectName(), QStringLiteral("TrimTool"));
         for (QWidget* trim : {static_cast<QWidget*>(w->btn_in), static_cast<QWidget*>(w->btn_out),
                               static_cast<QWidget*>(w->btn_reset)})

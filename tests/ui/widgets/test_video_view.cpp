@@ -329,6 +329,23 @@ private slots:
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(dropped.at(0).at(0).toString(), QStringLiteral("/clips/a.mov"));
 
+        // A file manager offering copy and move, proposing move: the file is only read, so it is taken as a copy.
+        QDragEnterEvent offer(QPoint(100, 100), Qt::CopyAction | Qt::MoveAction, two.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        offer.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(view.get(), &offer);
+        QCOMPARE(offer.dropAction(), Qt::CopyAction);
+        QDropEvent offered(QPointF(100, 100), Qt::CopyAction | Qt::MoveAction, two.get(), Qt::LeftButton,
+                           Qt::NoModifier);
+        offered.setDropAction(Qt::MoveAction);
+        QApplication::sendEvent(view.get(), &offered);
+        QVERIFY(offered.isAccepted());
+        QCOMPARE(offered.dropAction(), Qt::CopyAction);
+        QCOMPARE(dropped.count(), 2);
+        QDragEnterEvent move_only(QPoint(100, 100), Qt::MoveAction, two.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &move_only);
+        QVERIFY(!move_only.isAccepted());
+
         QApplication::sendEvent(view.get(), &enter);
         QDragLeaveEvent leave;
         QApplication::sendEvent(view.get(), &leave);

@@ -1,0 +1,200 @@
+#include "clipboard_panel.h"
+
+#include "clip_tile.h"
+#include "grid_slider.h"
+#include "platform/settings.h"
+#include "presentation/i18n.h"
+#include "presentation/icons.h"
+#include "presentation/theme.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+
+namespace board {
+
+namespace {
+
+constexpr int GRID_SPACING = theme::TIGHT;
+constexpr int EMPTY_SPAN = 5;  // the empty label spans the widest grid
+
+QString grid_text(int columns)
+{
+    return QStringLiteral("%1×%1").arg(columns);
+}
+
+}  // namespace
+
+ClipboardPanel::ClipboardPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("BoardPanel"));
+    setMinimumWidth(300);
+    _animate = settings::get(QStringLiteral("board_animate"), false).toBool();
+
+    auto* title = new QLabel(i18n::t(QStringLiteral("board.title")));
+    title->setObjectName(QStringLiteral("GroupTitle"));
+    _grid_label = new QLabel(grid_text(_cols));
+    _grid_label->setObjectName(QStringLiteral("PresetNote"));
+    _slider = new GridSlider;
+    _slider->setToolTip(i18n::t(QStringLiteral("board.grid_tip")));
+    _slider->set_value(_cols);
+    connect(_slider, &GridSlider::changed, this, &ClipboardPanel::set_cols);
+    _play = new QToolButton;
+    _play->setObjectName(QStringLiteral("TileAct"));
+    _play->setCheckable(true);
+    _play->setIconSize(QSize(16, 16));
+    _play->setCursor(Qt::PointingHandCursor);
+    connect(_play, &QToolButton::toggled, this, &ClipboardPanel::set_animated);
+    _show_play_state();
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(_grid_label);
+    header->addWidget(_slider);
+    header->addWidget(_play);
+
+    _grid_host = new QWidget;
+    _grid = new QGridLayout(_grid_host);
+    _grid->setContentsMargins(0, 0, 8, 0);
+    _grid->setSpacing(GRID_SPACING);
+    _grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _empty = new QLabel(i18n::t(QStringLiteral("board.empty")));
+    _empty->setObjectName(QStringLiteral("Faint"));
+    _empty->setWordWrap(true);
+    _grid->addWidget(_empty, 0, 0, 1, EMPTY_SPAN);
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidgetResizable(true);
+    _scroll->setWidget(_grid_host);
+
+    _clear = new QPushButton(i18n::t(QStringLiteral("board.clear")));
+    _clear->setObjectName(QStringLiteral("TinyGhost"));
+    _clear->setCursor(Qt::PointingHandCursor);
+    connect(_clear, &QPushButton::clicked, this, &ClipboardPanel::clear_all);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    footer->addWidget(_clear);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::PAD, theme::PAD, theme::PAD, theme::GAP);
+    column->setSpacing(theme::GAP);
+    column->addLayout(header);
+    column->addWidget(_scroll, 1);
+    column->addLayout(footer);
+
+    _settle = new QTimer(this);
+    _settle->setSingleShot(true);
+    _settle->setInterval(SETTLE_MS);
+    connect(_settle, &QTimer::timeout, this, &ClipboardPanel::_relayout);
+}
+
+int ClipboardPanel::_compute_tile_width() const
+{
+    const int room = _scroll->viewport()->width() - 6 - GRID_SPACING * (_cols - 1);
+    return std::clamp(room / _cols, MIN_TILE, MAX_TILE);
+}
+
+void ClipboardPanel::refill(const QList<Clip>& clips)
+{
+    _clips = clips;
+    for (ClipTile* tile : std::as_const(_tiles)) {
+        tile->set_playing(false);
+        _grid->removeWidget(tile);
+        delete tile;
+    }
+    _tiles.clear();
+    _empty->setVisible(_clips.isEmpty());
+
+    _tile_w = _compute_tile_width();
+    for (auto clip = _clips.rbegin(); clip != _clips.rend(); ++clip) {
+        if (!QFileInfo::exists(clip->path))
+            continue;
+        auto* tile = new ClipTile(*clip, _tile_w, _playing());
+        connect(tile, &ClipTile::copy_again, this, &ClipboardPanel::copy_again);
+        connect(tile, &ClipTile::save_as, this, &ClipboardPanel::save_as);
+        connect(tile, &ClipTile::remove, this, &ClipboardPanel::remove);
+        const int placed = int(_tiles.size());
+        _grid->addWidget(tile, 1 + placed / _cols, placed % _cols);
+        _tiles.append(tile);
+    }
+}
+
+void ClipboardPanel::set_cols(int columns)
+{
+    columns = std::clamp(columns, GridSlider::FIRST, GridSlider::FIRST + GridSlider::STOPS - 1);
+    const QSignalBlocker quiet(_slider);
+    _slider->set_value(columns);
+    _grid_label->setText(grid_text(columns));
+    if (columns == _cols)
+        return;
+    _cols = columns;
+    refill(_clips);
+}
+
+void ClipboardPanel::set_animated(bool on)
+{
+    if (on != _animate) {
+        _animate = on;
+        settings::set(QStringLiteral("board_animate"), on);
+    }
+    _show_play_state();
+    for (ClipTile* tile : std::as_const(_tiles))
+        tile->set_playing(_playing());
+}
+
+void ClipboardPanel::_show_play_state()
+{
+    const QSignalBlocker quiet(_play);
+    _play->setChecked(_animate);
+    _play->setIcon(icons::icon(_animate ? QStringLiteral("pause") : QStringLiteral("play"), theme::TEXT_DIM, 16));
+    _play->setToolTip(i18n::t(_animate ? QStringLiteral("board.pause") : QStringLiteral("board.resume")));
+    _play->setAccessibleName(_play->toolTip());
+}
+
+void ClipboardPanel::_relayout()
+{
+    const int width = _compute_tile_width();
+    if (std::abs(width - _tile_w) <= 2)
+        return;
+    _tile_w = width;
+    // In place: a rebuild would restart every animation.
+    for (ClipTile* tile : std::as_const(_tiles))
+        tile->set_width(width);
+}
+
+void ClipboardPanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (_animate)
+        for (ClipTile* tile : std::as_const(_tiles))
+            tile->set_playing(true);
+    _settle->start();
+}
+
+void ClipboardPanel::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    // Nobody sees the board: no GIF is decoded for it.
+    for (ClipTile* tile : std::as_const(_tiles))
+        tile->hold();
+}
+
+void ClipboardPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    _settle->start();
+}
+
+}  // namespace board
