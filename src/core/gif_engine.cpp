@@ -4,6 +4,10 @@
 
 #include <QDir>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace gif {
 
 Engine::Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
@@ -17,6 +21,12 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _histogram(std::min(settings.colors(), 255)),
       _writer(destination, size, settings.fps, _workers)
 {
+#ifdef __GLIBC__
+    // Pictures go straight back to the system when freed. Otherwise glibc raises its threshold after the
+    // first large free and each thread's heap keeps pictures it freed, so memory would creep up with the
+    // length of the stretch.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 }
 
 Engine::~Engine()
