@@ -233,6 +233,16 @@ public:
     std::optional<QString> _clipboard_file;
 
     // ---- Clip board ----
+    // Refills the board from the list and shows it, sliding the right column in when it was hidden.
+    void _open_board();
+    // Puts a board GIF on the system clipboard again.
+    void _board_copy(const board::Clip& clip);
+    // Saves a copy of a board GIF where the user picks.
+    void _board_save(const board::Clip& clip);
+    // Takes a GIF off the board and deletes its temporary file.
+    void _board_remove(const board::Clip& clip);
+    void _board_clear();
+
     QList<board::Clip> clips;  // every GIF sent to the board in this run, oldest first, no path twice
     board::ClipboardPanel* board;
 
@@ -241,12 +251,34 @@ public:
     QFrame* batch;
 
     // ---- Column layout ----
+    // Recomputes the three column widths: the right column exactly _right_w, the spare width to the cut column.
+    void _fit_body(bool slide = false);
+    // Shows the right column when one of its tiers is on, shares its height among them, then fits the body.
+    void _fit_right(bool slide = false);
+    // The left column holds the internal channel's download and batch tiers: nothing to fit or toggle here.
+    void _fit_left(bool slide = false);
+    void _toggle_fetch(bool on);
+    void _toggle_batch(bool on);
+    // Slides the two outer columns to their target widths; the cut column takes what they leave.
+    void _truot(const QList<int>& target);
+    // Hides one tier of a column; the last one slides the column out first and is hidden with it at the end.
+    void _giau_tang(QWidget* tier, QSplitter* column, const QList<QWidget*>& tiers,
+                    void (MainWindow::*fit)(bool));
+    // Shows or hides one tier of the right column, sliding the column in or out when it has to.
+    void _toggle_tier(QWidget* tier, bool on);
+    void _toggle_side(bool on);
+    void _toggle_board(bool on);
+    // A column edge dragged by the user, outside a slide, sets the width the column comes back at.
+    void _remember_board_width();
+
     int _right_w = RIGHT_W;
     int _fetch_w = FETCH_W;
     QWidget* _sap_an = nullptr;   // the column sliding out, hidden when its slide ends
     QList<QWidget*> _sap_an_tang;  // the tiers to hide with it
     QVariantAnimation* _truot_may = nullptr;
     QHash<QWidget*, QPair<int, int>> _truot_goc;  // a sliding column's own minimum and maximum width
+    QList<int> _truot_dich;  // where the running slide goes
+    QHash<QWidget*, QWidget*> _bong;  // the snapshot over each column sliding out
     QWidget* fetch_panel;  // the internal channel's download column: empty here
     QWidget* trans;        // the internal channel's transitions column: empty here
 
@@ -378,6 +410,10 @@ private:
     QSplitter* _build_stack_column(const QList<QWidget*>& tiers);
     void _build_feedback(QWidget* central);
     void _build_regions();
+    void _wire_columns();
+    void _wire_board();
+    void _show_tier(QWidget* tier, void (MainWindow::*fit)(bool));
+    void _end_truot();
     QHBoxLayout* _build_position_row();
     void _build_menubar();
     void _arm_update_check();

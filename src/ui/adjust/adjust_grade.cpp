@@ -82,7 +82,7 @@ void MainWindow::_toggle_grade(bool on)
     // The crop box lives on the preview only while its check box can be seen.
     if (!on && chk_crop->isChecked())
         chk_crop->setChecked(false);
-    grade_panel->setVisible(on);
+    _toggle_tier(grade_panel, on);
     if (btn_grade_tgl->isChecked() != on)
         btn_grade_tgl->setChecked(on);
 }

@@ -35,6 +35,8 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     setCentralWidget(central);
     _build_feedback(central);
     _build_regions();
+    _wire_columns();
+    _wire_board();
     _dat_vung(QStringLiteral("xem"));
     _build_menubar();
     _install_shortcuts();
@@ -83,6 +85,7 @@ void MainWindow::_zoom_window()
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    _fit_body();
     _place_toast();
     _place_pill();
     // The strip is re-tiled for the new width.

@@ -94,9 +94,6 @@ QWidget* MainWindow::_build_top_bar()
     connect(gear_menu->addAction(i18n::t(QStringLiteral("menu.about"))), &QAction::triggered, this,
             [this] { show_prefs(QStringLiteral("about")); });
     btn_gear->setMenu(gear_menu);
-    // The columns' sliding is not in this build yet: those toggles stay off rather than pretend to work.
-    for (QToolButton* toggle : {btn_side_tgl, btn_board_tgl})
-        toggle->setEnabled(false);
 
     auto* row = new QHBoxLayout(top_bar);
     row->setContentsMargins(20, 0, 16, 0);

@@ -1,0 +1,222 @@
+// The window's board handlers with the real window, clipboard and files: opening the board, copying a tile
+// again, saving one through the save dialog, dropping one and clearing the board.
+#include "board_gifs.h"
+#include "platform/clipboard.h"
+#include "platform/settings.h"
+#include "presentation/i18n.h"
+#include "ui/board/clip_tile.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+using app::MainWindow;
+
+namespace {
+
+// Runs `act` on the first modal dialog of type T once it is up.
+template <typename T>
+void when_shown(const std::function<void(T&)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+QByteArray bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestBoardFlows : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString gif;  // one exported GIF, copied for every case
+    std::unique_ptr<MainWindow> w;
+
+    board::Clip fresh(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        QFile::copy(gif, path);
+        return board_gifs::clip_for(path);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        i18n::set_lang(QStringLiteral("en"));
+        gif = board_gifs::make(dir.filePath(QStringLiteral("made.gif")));
+    }
+
+    void init()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+    }
+
+    void open_board_shows_the_list()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif"))};
+        QVERIFY(w->board->isHidden());
+        w->_open_board();
+        QVERIFY(w->board->isVisible());
+        QVERIFY(w->btn_board_tgl->isChecked());
+        QCOMPARE(w->board->tiles().size(), 2);
+        QCOMPARE(w->board->tiles()[0]->clip().name, QStringLiteral("b.gif"));
+        // The top-bar toggle hides it again; a clip added meanwhile shows when it comes back.
+        w->btn_board_tgl->click();
+        QTRY_VERIFY(w->board->isHidden());
+        w->clips.append(fresh(QStringLiteral("c.gif")));
+        w->btn_board_tgl->click();
+        QCOMPARE(w->board->tiles().size(), 3);
+    }
+
+    void copy_again()
+    {
+        const board::Clip clip = fresh(QStringLiteral("copy me.gif"));
+        w->_board_copy(clip);
+        QCOMPARE(clipboard::current_file(), clip.path);
+        QCOMPARE(w->_clipboard_file.value_or(QString()), clip.path);
+        QCOMPARE(w->lbl_toast->text(), QStringLiteral("Copied again · copy me.gif"));
+    }
+
+    void copy_again_of_a_vanished_file_alerts()
+    {
+        const board::Clip clip = fresh(QStringLiteral("gone.gif"));
+        const board::Clip kept = fresh(QStringLiteral("kept.gif"));
+        w->_board_copy(kept);
+        QFile::remove(clip.path);
+        QString shown;
+        when_shown<QMessageBox>([&shown](QMessageBox& box) {
+            shown = box.informativeText();
+            box.accept();
+        });
+        w->_board_copy(clip);
+        QVERIFY(shown.contains(QStringLiteral("Couldn’t copy it.")));
+        QVERIFY(shown.contains(clipboard::NO_GIF));
+        QCOMPARE(clipboard::current_file(), kept.path);
+        QCOMPARE(w->_clipboard_file.value_or(QString()), kept.path);
+    }
+
+    void save_through_the_dialog_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("a new file") << QStringLiteral("saved.gif") << false;
+        QTest::newRow("spaces and accents") << QStringLiteral("ảnh lưu 1.gif") << false;
+        QTest::newRow("over an existing file") << QStringLiteral("old.gif") << true;
+    }
+
+    void save_through_the_dialog()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, existing);
+        QTemporaryDir out;
+        settings::set(QStringLiteral("out_dir"), out.path());
+        const board::Clip clip = fresh(QStringLiteral("tile.gif"));
+        // A file of that name is there already: the dialog offers the next free one.
+        QFile::copy(gif, QDir(out.path()).filePath(QStringLiteral("tile.gif")));
+        const QString chosen = QDir(out.path()).filePath(target);
+        if (existing)
+            board_gifs::make(chosen, {64, 36}, 2);
+        QString offered;
+        QString title;
+        when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            title = dialog.windowTitle();
+            offered = dialog.selectedFiles().value(0);
+            dialog.selectFile(chosen);
+            if (existing)  // the dialog asks before replacing it
+                when_shown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+            static_cast<QDialog&>(dialog).accept();
+        });
+        w->_board_save(clip);
+        QCOMPARE(title, QStringLiteral("Lưu GIF"));
+        QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("tile_2.gif"));
+        QCOMPARE(bytes(chosen), bytes(clip.path));
+        QCOMPARE(w->lbl_toast->text(), QStringLiteral("Saved · ") + target);
+        QCOMPARE(settings::out_dir(), out.path());
+        QVERIFY(QFileInfo::exists(clip.path));  // the board keeps its own file
+    }
+
+    void save_cancelled_or_failing()
+    {
+        const board::Clip clip = fresh(QStringLiteral("tile.gif"));
+        when_shown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+        const QString before = w->lbl_toast->text();
+        w->_board_save(clip);
+        QCOMPARE(w->lbl_toast->text(), before);
+
+        // A folder that does not exist: the alert with the system's words, nothing written.
+        const QString nowhere = dir.filePath(QStringLiteral("no such folder/x.gif"));
+        when_shown<QFileDialog>([&nowhere](QFileDialog& dialog) {
+            dialog.selectFile(nowhere);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            when_shown<QMessageBox>([&shown](QMessageBox& box) {
+                shown = box.informativeText();
+                box.accept();
+            });
+        });
+        w->_board_save(clip);
+        QVERIFY(shown.contains(QStringLiteral("Couldn’t write the file.")));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(w->lbl_toast->text(), before);
+    }
+
+    void remove_and_clear()
+    {
+        w->clips = {fresh(QStringLiteral("one.gif")), fresh(QStringLiteral("two.gif")),
+                    fresh(QStringLiteral("three.gif"))};
+        w->_open_board();
+        // Even the file on the clipboard goes: the user asked for it.
+        w->_board_copy(w->clips[1]);
+        const board::Clip two = w->board->tiles()[1]->clip();
+        QCOMPARE(two.name, QStringLiteral("two.gif"));
+        w->_board_remove(two);
+        QVERIFY(!QFileInfo::exists(two.path));
+        QCOMPARE(w->clips.size(), 2);
+        QCOMPARE(w->board->tiles().size(), 2);
+        // Dropping a file that is already gone changes nothing else.
+        w->_board_remove(two);
+        QCOMPARE(w->clips.size(), 2);
+
+        const QList<board::Clip> rest = w->clips;
+        w->_board_clear();
+        QVERIFY(w->clips.isEmpty());
+        for (const board::Clip& clip : rest)
+            QVERIFY(!QFileInfo::exists(clip.path));
+        QVERIFY(w->board->empty_label()->isVisible());
+        QCOMPARE(w->lbl_toast->text(), QStringLiteral("Clipboard board cleared"));
+    }
+};
+
+QTEST_MAIN(TestBoardFlows)
+#include "test_board_flows.moc"
