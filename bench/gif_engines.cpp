@@ -211,7 +211,8 @@ int main(int argc, char** argv)
                     pngs << QDir(frames).filePath(name);
                 QFile::remove(gif);
                 in_child([&] { return exec(gifski, QStringList{"--quiet", "--fps", numbers::general(s.fps), "--quality", "90",
-                                                               "-o", gif} + pngs); },
+                                                               "--width", QString::number(s.width), "--height",
+                                                               QString::number(s.height), "-o", gif} + pngs); },
                          peer);
                 peer_bytes = QFileInfo(gif).size();
                 if (round == 0)

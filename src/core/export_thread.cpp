@@ -276,7 +276,8 @@ struct ExportThread::Pipeline {
                     job.emit_progress(percent);
             }
             av_frame_unref(frame.get());
-            job._damaged = source.damaged;
+            // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
+            job._damaged = std::max<std::int64_t>(job._damaged, source.damaged);
         }
     }
 
