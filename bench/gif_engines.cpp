@@ -156,11 +156,13 @@ QString make_clip(const Clip& clip)
 int main(int argc, char** argv)
 {
     av_log_set_level(AV_LOG_ERROR);
-    // bench_gif_engines GIFSKI [runs]: gifski is the binary from `npm pack gifski@1.7.1` (bin/debian/gifski).
+    // bench_gif_engines GIFSKI [runs] [clip]: gifski is the binary from `npm pack gifski@1.7.1`
+    // (bin/debian/gifski); `clip` keeps only the clips whose name contains it.
     if (argc < 2)
-        measure::fail(QStringLiteral("usage: bench_gif_engines PATH/TO/gifski [runs]"));
+        measure::fail(QStringLiteral("usage: bench_gif_engines PATH/TO/gifski [runs] [clip]"));
     const QString gifski = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QTemporaryDir work;
     const QString gif = work.filePath(QStringLiteral("out.gif"));
     const QString frames = work.filePath(QStringLiteral("frames"));
@@ -175,6 +177,8 @@ int main(int argc, char** argv)
                    << "|---|---|---|---:|---:|---:|---:|---:|---:|---:|" << Qt::endl;
 
     for (const Clip& clip : clips()) {
+        if (!clip.name.contains(only))
+            continue;
         const QString path = make_clip(clip);
         QByteArray size;
         measure::run_tool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
