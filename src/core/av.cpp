@@ -101,6 +101,7 @@ Source open_source(const QString& path, Threading threading)
     source.format = open_input(path);
     source.stream = video_stream(source.format);
     source.decoder = open_decoder(source.stream, threading);
+    source.orientation = orientation(source.stream);
     return source;
 }
 
@@ -139,6 +140,7 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
         if (received == 0) {
             if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
                 ++source.damaged;
+            turn(frame, source.orientation);
             return true;
         }
         if (received == AVERROR_EOF)

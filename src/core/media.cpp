@@ -100,8 +100,9 @@ MediaInfo probe(const QString& path)
     if (!context)
         throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
     av::check(avcodec_parameters_to_context(context.get(), par));
-    info.width = context->width;
-    info.height = context->height;
+    const QSize shown = av::orientation(stream).shown(QSize(context->width, context->height));
+    info.width = shown.width();
+    info.height = shown.height();
     info.codec = QString::fromUtf8(decoder->name);
     if (const char* profile = avcodec_profile_name(par->codec_id, context->profile))
         info.profile = QString::fromUtf8(profile);
