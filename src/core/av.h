@@ -103,8 +103,12 @@ struct Source {
 
 Source open_source(const QString& path, Threading threading = {});
 
+// The stream's first time stamp in seconds, 0 when it has none: times users and callers give count from
+// the first frame, so a stream that starts late (an MPEG-TS at 11.4 s, an MP4 edit list) is offset by it.
+double start_seconds(const AVStream* stream);
+
 // Seeks backward to the key frame at or before frame `index` of the frame table `pts`: to its timestamp
-// on the video stream when the table has the entry, else to index ÷ fps seconds on the file as a whole.
+// on the video stream when the table has the entry, else to index ÷ fps seconds after the first frame.
 // Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
 

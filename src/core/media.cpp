@@ -165,7 +165,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
             seconds = std::min(seconds, std::max(0.0, length / 3));
         }
         if (seconds > 0 && has_time_base(stream)) {
-            const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
+            const auto target = static_cast<std::int64_t>((av::start_seconds(stream) + seconds) / av_q2d(stream->time_base));
             av::check(av_seek_frame(source.format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD));
         }
         const av::Frame frame = av::make_frame();

@@ -50,7 +50,8 @@ struct ThumbThread::Shared {
             if (flags->stop)
                 return;
             try {
-                const auto target = static_cast<std::int64_t>(job.seconds * AV_TIME_BASE);
+                const auto target =
+                    static_cast<std::int64_t>((av::start_seconds(source.stream) + job.seconds) * AV_TIME_BASE);
                 av::check(av_seek_frame(source.format.get(), -1, target, AVSEEK_FLAG_BACKWARD));
                 avcodec_flush_buffers(source.decoder.get());
                 if (!av::next_frame(source, frame.get()))
