@@ -442,10 +442,17 @@ public:
     bool _checking = false;
     QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
 
+    // ---- Closing ----
+    // Empties the cache folder of previews, copies, board GIFs and proxies; clears the clipboard when it holds one.
+    void _cleanup_on_quit();
+    // Removes cache files left more than a day ago by a run that crashed or was killed.
+    void _sweep_cache();
+
     // ---- Mode ----
     QString _che_do = QStringLiteral("gif");  // the internal channel's edit mode never starts here
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

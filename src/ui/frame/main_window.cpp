@@ -45,6 +45,8 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     qApp->installEventFilter(this);
     video->setFocus();
     _arm_update_check();
+    QTimer::singleShot(1500, this, &MainWindow::_sweep_cache);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::_cleanup_on_quit);
 }
 
 MainWindow::~MainWindow()
