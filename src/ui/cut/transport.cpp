@@ -255,7 +255,7 @@ void MainWindow::_set_speed(double speed)
     btn_speed->style()->unpolish(btn_speed);
     btn_speed->style()->polish(btn_speed);
     _invalidate_preview();
-    _sync_readout();
+    _sync_readout();  // also hands speed and direction to the timeline's badge
     if (playing) {
         play_timer->setInterval(_play_interval());
         _play_t0 = now();
