@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/settings.h"
+#include "ui/batch/batch_panel.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -48,9 +49,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (export_thread)
         export_thread->cancel();
+    if (_batch_thread)
+        _batch_thread->cancel();
     for (const std::shared_ptr<ExportThread>& abandoned : _bo_lai)
         abandoned->cancel();
     _thumbs.reset();
+    batch->dong_luong();
     _drop_reverse();
     if (engine)
         engine->shutdown();
