@@ -133,10 +133,10 @@ private slots:
 
     void a_range_past_the_budget_keeps_its_end()
     {
-        // 700 frames at 1080 × 1920 cannot all be held; the cache keeps those nearest OUT.
+        // 220 frames of 360 × 2000 cannot all be held; the cache keeps those nearest OUT.
         const QString tall = dir.filePath(QStringLiteral("tall.avi"));
         QCOMPARE(clips::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("color=c=gray:s=1080x1920:r=25:d=28"), QStringLiteral("-c:v"),
+                                QStringLiteral("color=c=gray:s=360x2000:r=25:d=8.8"), QStringLiteral("-c:v"),
                                 QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("31"), tall}),
                  QString());
         w->load(tall);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(w->lbl_toast->text(),
                  QStringLiteral("Range too long, reverse preview drops the first %1 s").arg(secs));
         // From the playhead at frame 0, outside what is kept: playback starts at OUT.
-        QTRY_VERIFY(w->current_frame > 690);
+        QTRY_VERIFY(w->current_frame > 210);
     }
 };
 
