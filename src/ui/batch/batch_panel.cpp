@@ -128,7 +128,9 @@ void BatchPanel::them(const QStringList& paths)
     for (const QString& path : paths) {
         if (_job(path))
             continue;
-        _jobs.append(Job{path});
+        Job job;
+        job.path = path;
+        _jobs.append(job);
         added = true;
     }
     if (!added)
@@ -347,17 +349,28 @@ QStringList BatchPanel::_videos_in(const QMimeData* data)
     return videos;
 }
 
-void BatchPanel::dragEnterEvent(QDragEnterEvent* event)
+namespace {
+
+// A drag of local videos is taken as a copy: the files are only read.
+template <typename Event>
+void take_videos(Event* event)
 {
-    if (_videos_in(event->mimeData()).isEmpty())
+    if (BatchPanel::_videos_in(event->mimeData()).isEmpty())
         return event->ignore();
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
+}  // namespace
+
+void BatchPanel::dragEnterEvent(QDragEnterEvent* event)
+{
+    take_videos(event);
+}
+
 void BatchPanel::dragMoveEvent(QDragMoveEvent* event)
 {
-    dragEnterEvent(event);
+    take_videos(event);
 }
 
 void BatchPanel::dropEvent(QDropEvent* event)

@@ -13,18 +13,6 @@
 
 namespace app {
 
-namespace {
-
-QFrame* column_frame(const char* name, int min_width)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(QLatin1String(name));
-    frame->setMinimumWidth(min_width);
-    return frame;
-}
-
-}  // namespace
-
 QSplitter* MainWindow::_build_stack_column(const QList<QWidget*>& tiers)
 {
     auto* column = new QSplitter(Qt::Vertical);

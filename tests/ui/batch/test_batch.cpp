@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,8 @@ private slots:
         bad = file(QStringLiteral("broken.mp4"));
     }
 
+    void init() { settings::set(QStringLiteral("batch_sort"), QStringLiteral("them")); }
+
     void a_drop_takes_only_videos_and_each_once()
     {
         BatchPanel panel(plain_button);
@@ -99,12 +102,12 @@ private slots:
 
         // The user drags the last row to the top: that job runs first.
         panel.them({clip_b});
+        QCOMPARE(names(panel).last(), QStringLiteral("b.mp4"));
         QVERIFY(panel.list()->model()->moveRow({}, 2, {}, 0));
-        QCOMPARE(names(panel).first(), QStringLiteral("b.avi"));
+        QCOMPARE(names(panel), (QStringList{QStringLiteral("b.mp4"), QStringLiteral("A.mov"), QStringLiteral("b.avi")}));
         QSignalSpy asked(&panel, &BatchPanel::xin_chay);
         panel.chay_tiep();
-        QCOMPARE(asked.first().first().toString(), clip_b);
-        settings::set(QStringLiteral("batch_sort"), QStringLiteral("them"));
+        QCOMPARE(asked.first().first().toString(), b);
     }
 
     void clear_takes_the_finished_first_then_everything()
