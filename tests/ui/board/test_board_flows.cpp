@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QVariantAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,23 @@ private slots:
         w->clips.append(fresh(QStringLiteral("c.gif")));
         w->btn_board_tgl->click();
         QCOMPARE(w->board->tiles().size(), 3);
+    }
+
+    void board_sliding_in_alone_keeps_its_tiles()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif"))};
+        w->btn_side_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        w->_open_board();
+        QVERIFY(w->_truot_may);
+        const QList<board::ClipTile*> made = w->board->tiles();
+        const int width = w->board->tile_width();
+        QTRY_VERIFY(!w->_truot_may);
+        QTest::qWait(board::ClipboardPanel::SETTLE_MS + 40);
+        // Made for the board's final width while it was hidden: the slide resized nothing.
+        QCOMPARE(w->board->tiles(), made);
+        QVERIFY(std::abs(w->board->tile_width() - width) <= 2);
+        QCOMPARE(made[0]->width(), w->board->tile_width());
     }
 
     void copy_again()
