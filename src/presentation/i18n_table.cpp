@@ -584,6 +584,10 @@ constexpr Text TEXTS[] = {
     {"refs.reveal",
      "Mở trong Finder",
      "Show in Finder"},
+    // The same button on Linux, where the file manager has no one name
+    {"refs.reveal_files",
+     "Mở trong trình quản lý tệp",
+     "Show in file manager"},
 
     // Language-restart dialog
     {"lang.restart_t",

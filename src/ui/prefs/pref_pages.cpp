@@ -122,7 +122,11 @@ QFrame* folder_card(MainWindow* window, const FolderCard& spec, const Refreshers
 
     QPushButton* pick = ghost(QStringLiteral("refs.pick"));
     QPushButton* reset = ghost(spec.reset);
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     QPushButton* show = ghost(QStringLiteral("refs.reveal"));
+#else
+    QPushButton* show = ghost(QStringLiteral("refs.reveal_files"));
+#endif
     auto* row = new QHBoxLayout;
     row->setSpacing(theme::SPACE[1]);
     row->addWidget(pick);

@@ -1,17 +1,25 @@
 #include "update_hint.h"
 
-#include "core/identity.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 namespace app {
+
+bool _installed_copy(const QString& program_dir, const QString& install_dir)
+{
+    const QString program = QDir(program_dir).canonicalPath();
+    return !program.isEmpty() && program == QDir(install_dir).canonicalPath();
+}
 
 QString manual_update_hint()
 {
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     return updater::manual_hint();
 #else
-    if (!identity::current()._BAKED_CHANNEL.value_or(QString()).isEmpty())
+    if (_installed_copy(QCoreApplication::applicationDirPath(), QStringLiteral(VELLUMO_INSTALL_BINDIR)))
         return i18n::t(QStringLiteral("update.by_package"));
     return updater::manual_hint();
 #endif

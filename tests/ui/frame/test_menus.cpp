@@ -3,6 +3,8 @@
 // keys out of text fields.
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
+#include "support/clips.h"
+#include "support/modal.h"
 #include "ui/main_window.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/slider_row.h"
@@ -10,11 +12,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -72,6 +77,7 @@ private slots:
         qputenv("VELLUMO_VERSION", "3.7.18");
         i18n::set_lang(QStringLiteral("en"));
         qApp->setStyleSheet(theme::QSS());
+        QVERIFY(QDir().mkpath(QDir::homePath()));  // the test's own home starts out missing
     }
 
     void init()
@@ -170,6 +176,31 @@ private slots:
         w->act_grade_reset->trigger();
         QCOMPARE(w->grade.exposure, 0);
         QVERIFY(!w->act_grade_reset->isEnabled());
+    }
+
+    // Open starts in the home folder, and once a clip is open, in that clip's folder; cancelling changes nothing.
+    void open_dialog_starts_where_the_clip_is()
+    {
+        QTemporaryDir temp;
+        const QString folder = temp.filePath(QStringLiteral("cảnh quay/ngày 2"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString clip = clips::numbered(folder + QStringLiteral("/take one.mp4"));
+
+        const auto opened_in = [this] {
+            QString shown;
+            modal::when_shown([&shown](QWidget* dialog) {
+                auto* files = qobject_cast<QFileDialog*>(dialog);
+                shown = files ? files->directory().absolutePath() : dialog->metaObject()->className();
+                dialog->close();
+            });
+            action_named(*w, "Open Video…")->trigger();
+            return shown;
+        };
+        QCOMPARE(opened_in(), QDir::homePath());
+        w->load(clip);
+        QVERIFY(w->info);
+        QCOMPARE(opened_in(), QDir(folder).absolutePath());
+        QCOMPARE(w->info->path, clip);
     }
 
     void window_items()

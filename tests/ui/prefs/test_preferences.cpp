@@ -176,6 +176,7 @@ private slots:
         QCOMPARE(texts(page, QStringLiteral("PrefCardFoot")),
                  (QStringList{chosen, chosen + QStringLiteral("  (shared with frame grabs)")}));
 
+        QVERIFY(button(page, QStringLiteral("Show in file manager")));
         // "Use Desktop" forgets the folder: the Desktop where there is one, else the work folder.
         QPushButton* desktop = button(page, QStringLiteral("Use Desktop"));
         QVERIFY(desktop);

@@ -8,16 +8,20 @@
 #include "support/http_server.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/prefs/update_hint.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -189,6 +193,37 @@ private slots:
         feed->route(LATEST, release(QStringLiteral("v3.7.18"), QString()));
         check(true);  // nothing to write to, nothing breaks
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("You’re on the latest version (3.7.18)."));
+    }
+
+    // An install that cannot happen (here: no application bundle to replace) ends in the failure alert with the
+    // updater's reason, before anything is downloaded, and the program goes on running.
+    void install_failure_is_told()
+    {
+        const qsizetype before = feed->requests().size();
+        Boxes boxes;
+        boxes.watch();
+        w->_install_update(feed->origin() + QStringLiteral("/Vellumo-mac.zip"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("The update didn’t finish.")), qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("đang chạy từ mã nguồn")), qPrintable(boxes.texts.first()));
+        QCOMPARE(feed->requests().size(), before);
+        QVERIFY(w->isVisible());
+    }
+
+    // Only a copy running from the package's folder is told to update with a new package.
+    void installed_copy()
+    {
+        QTemporaryDir root;
+        const QString bin = root.filePath(QStringLiteral("usr/bin"));
+        const QString build = root.filePath(QStringLiteral("my build/src/entry"));
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(build));
+        QVERIFY(QFile::link(bin, root.filePath(QStringLiteral("bin"))));
+        QVERIFY(app::_installed_copy(bin, bin));
+        QVERIFY(app::_installed_copy(root.filePath(QStringLiteral("bin")), bin));
+        QVERIFY(!app::_installed_copy(build, bin));
+        QVERIFY(!app::_installed_copy(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("gone"))));
+        // This test runs from its build folder.
+        QCOMPARE(app::manual_update_hint(), updater::manual_hint());
     }
 
     void cleanupTestCase()
