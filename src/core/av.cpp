@@ -60,11 +60,22 @@ int first_video_stream(const AVFormatContext* format)
     return -1;
 }
 
+const AVCodec* find_decoder(const AVCodecParameters* codec)
+{
+    if (const AVCodec* decoder = avcodec_find_decoder(codec->codec_id))
+        return decoder;
+    // An unknown codec has no name of its own; the file's four-letter tag says what it claims to be.
+    char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+    const QString name = codec->codec_id != AV_CODEC_ID_NONE ? QString::fromUtf8(avcodec_get_name(codec->codec_id))
+                         : codec->codec_tag != 0 ? QString::fromUtf8(av_fourcc_make_string(tag, codec->codec_tag))
+                                                 : QStringLiteral("không rõ");
+    throw vellumo::AvError(QStringLiteral("Không hỗ trợ codec video %1 của file này (%2)")
+                               .arg(name, error_text(AVERROR_DECODER_NOT_FOUND)));
+}
+
 CodecContext open_decoder(const AVStream* stream, Threading threading)
 {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        throw vellumo::AvError(error_text(AVERROR_DECODER_NOT_FOUND));
+    const AVCodec* codec = find_decoder(stream->codecpar);
     CodecContext context(avcodec_alloc_context3(codec));
     if (!context)
         throw vellumo::AvError(error_text(AVERROR(ENOMEM)));

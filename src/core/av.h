@@ -58,6 +58,9 @@ struct Threading {
     int type = FF_THREAD_FRAME | FF_THREAD_SLICE;
 };
 
+// The decoder for a stream's codec; throws AvError saying the codec is not supported when FFmpeg has none.
+const AVCodec* find_decoder(const AVCodecParameters* codec);
+
 // Opens a decoder for a stream with the given threading.
 CodecContext open_decoder(const AVStream* stream, Threading threading = {});
 

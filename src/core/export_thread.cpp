@@ -186,11 +186,14 @@ struct ExportThread::Pipeline {
     {
         const double start = job._start;
         const double end = start + job._duration;
-        // At 0 the file is where it was opened; a stream that cannot seek still exports from its start.
-        const double seek_to = std::max(0.0, start - 0.5);
-        if (seek_to > 0) {
-            av::check(av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
-                                    AVSEEK_FLAG_BACKWARD));
+        // At 0 the file is where it was opened. A file that cannot seek (a raw stream, a damaged index)
+        // stays there too and is decoded from its start up to the stretch.
+        double seek_to = std::max(0.0, start - 0.5);
+        if (seek_to > 0 && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
+                                         AVSEEK_FLAG_BACKWARD) < 0) {
+            // The failed attempt may have read on: back to the first byte, where the file was opened.
+            av_seek_frame(source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+            seek_to = 0;
         }
 
         const AVStream* stream = source.stream;
@@ -201,8 +204,12 @@ struct ExportThread::Pipeline {
         const auto origin = static_cast<std::int64_t>(std::llround(start / time_base));
         const auto frame_length = std::max<std::int64_t>(1, std::llround(1.0 / source_rate / time_base));
 
+        // The last frame before the stretch: when none begins inside it, the one still on screen at its start.
+        av::Frame before = av::make_frame();
+        std::int64_t before_ts = 0;
         for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
             check_cancel();
+            job._damaged = source.damaged;
             // A stream without time stamps is numbered on from the seek point at the source rate.
             const std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                                         ? frame->best_effort_timestamp
@@ -210,24 +217,37 @@ struct ExportThread::Pipeline {
             const double t = static_cast<double>(ts) * time_base;
             // A stretch shorter than a source frame still holds the frame it begins in.
             if (t >= (first_fed != AV_NOPTS_VALUE ? end - eps : end))
-                return;
+                break;
             if (t >= start - eps) {
                 // Times count from the start of the stretch, so the rate filter's first slot is the first
                 // frame the user marked, wherever the stretch begins.
-                frame->pts = ts - origin;
-                if (first_fed == AV_NOPTS_VALUE)
-                    first_fed = frame->pts;
-                fed_end = frame->pts + (frame->pkt_duration > 0 ? frame->pkt_duration : frame_length);
-                feed(frame.get());
-                drain(false);
+                feed_decoded(frame.get(), ts - origin, frame_length);
                 const double share = (t - start) / job._duration * FEED_SHARE;
                 const int percent = static_cast<int>(std::min<double>(FEED_SHARE, share));
                 if (percent != job._last_progress)
                     job.emit_progress(percent);
+                av_frame_unref(frame.get());
+            } else {
+                av_frame_unref(before.get());
+                av_frame_move_ref(before.get(), frame.get());
+                before_ts = ts;
             }
-            av_frame_unref(frame.get());
-            job._damaged = source.damaged;
         }
+        av_frame_unref(frame.get());
+        const std::int64_t before_length = before->pkt_duration > 0 ? before->pkt_duration : frame_length;
+        if (first_fed == AV_NOPTS_VALUE && before->buf[0] && before_ts + before_length > origin)
+            feed_decoded(before.get(), 0, before_length);
+    }
+
+    // Feeds one decoded frame at `pts`, counted from the start of the stretch in the source's time base.
+    void feed_decoded(AVFrame* decoded, std::int64_t pts, std::int64_t length)
+    {
+        decoded->pts = pts;
+        if (first_fed == AV_NOPTS_VALUE)
+            first_fed = pts;
+        fed_end = pts + (decoded->pkt_duration > 0 ? decoded->pkt_duration : length);
+        feed(decoded);
+        drain(false);
     }
 
     void finish()

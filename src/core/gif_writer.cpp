@@ -1,5 +1,8 @@
 #include "gif_writer.h"
 
+#include <QFileInfo>
+#include <cerrno>
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -10,19 +13,25 @@ namespace {
 
 constexpr int IO_BUFFER = 1 << 16;
 
-int write_to_file(void* file, uint8_t* data, int size)
+// The system's reason is kept: QSaveFile words some failures (a file grown past its limit) as unknown.
+int write_to_file(void* opaque, uint8_t* data, int size)
 {
-    const qint64 written = static_cast<QSaveFile*>(file)->write(reinterpret_cast<const char*>(data), size);
-    return written == size ? size : AVERROR(EIO);
+    auto* writer = static_cast<GifWriter::Sink*>(opaque);
+    const qint64 written = writer->file.write(reinterpret_cast<const char*>(data), size);
+    if (written == size)
+        return size;
+    writer->error = errno;
+    return AVERROR(EIO);
 }
 
 }  // namespace
 
 GifWriter::GifWriter(const QString& destination, QSize size, double fps)
-    : _file(destination), _rate(av_d2q(fps, 1000)), _packet(make_packet())
+    : _file(destination), _sink{_file}, _rate(av_d2q(fps, 1000)), _packet(make_packet())
 {
-    if (!_file.open(QIODevice::WriteOnly))
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(destination, _file.errorString()));
+    // Unbuffered: the muxer buffers already, and a write that fails must fail here, not unseen at commit.
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(destination, _file.errorString()));
 
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
     if (!codec)
@@ -41,7 +50,7 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     check(avformat_alloc_output_context2(&output, nullptr, "gif", nullptr));
     _output.reset(output);
     auto* buffer = static_cast<unsigned char*>(av_malloc(IO_BUFFER));
-    _io.reset(avio_alloc_context(buffer, IO_BUFFER, 1, &_file, nullptr, write_to_file, nullptr));
+    _io.reset(avio_alloc_context(buffer, IO_BUFFER, 1, &_sink, nullptr, write_to_file, nullptr));
     if (!_io) {
         av_free(buffer);
         throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
@@ -78,25 +87,43 @@ GifWriter::~GifWriter()
     _output.reset();  // frees the muxer; with a custom I/O context it leaves _io alone
 }
 
+template <typename Step>
+void GifWriter::writing(Step step)
+{
+    try {
+        step();
+    } catch (const vellumo::AvError&) {
+        if (_sink.error == 0)
+            throw;
+        const QString where = QFileInfo(_file.fileName()).absoluteFilePath();
+        const QString reason = qt_error_string(_sink.error);
+        if (_sink.error == ENOSPC || _sink.error == EDQUOT)
+            throw vellumo::Error(QStringLiteral("Không ghi được %1: ổ đĩa đã đầy (%2)").arg(where, reason));
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(where, reason));
+    }
+}
+
 void GifWriter::write(AVFrame* frame)
 {
     frame->pts = _next_pts++;
-    encode_and_write(_encoder.get(), frame, _output.get(), _output->streams[0], _packet.get(), 1);
+    writing([&] { encode_and_write(_encoder.get(), frame, _output.get(), _output->streams[0], _packet.get(), 1); });
 }
 
 void GifWriter::finish()
 {
-    encode_and_write(_encoder.get(), nullptr, _output.get(), _output->streams[0], _packet.get(), 1);
-    _open = false;
-    check(av_write_trailer(_output.get()));
-    avio_flush(_io.get());
-    check(_io->error);
+    writing([&] {
+        encode_and_write(_encoder.get(), nullptr, _output.get(), _output->streams[0], _packet.get(), 1);
+        _open = false;
+        check(av_write_trailer(_output.get()));
+        avio_flush(_io.get());
+        check(_io->error);
+    });
 }
 
 void GifWriter::commit()
 {
     if (!_file.commit())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_file.fileName(), _file.errorString()));
 }
 
 }  // namespace av

@@ -12,6 +12,12 @@ namespace av {
 
 class GifWriter {
 public:
+    // Where the muxer's bytes go, and the system's error number of the first write that failed.
+    struct Sink {
+        QSaveFile& file;
+        int error = 0;
+    };
+
     // Opens the output; throws vellumo::Error when the destination cannot be written.
     GifWriter(const QString& destination, QSize size, double fps);
     ~GifWriter();
@@ -26,11 +32,16 @@ public:
     void commit();
 
 private:
+    // Runs a step that writes; a failure of the file itself is reported as what it is (a full disk) and where.
+    template <typename Step>
+    void writing(Step step);
+
     struct IoCloser {
         void operator()(AVIOContext* io) const;
     };
 
     QSaveFile _file;
+    Sink _sink;
     AVRational _rate;
     CodecContext _encoder;
     std::unique_ptr<AVIOContext, IoCloser> _io;  // a failing constructor frees it too

@@ -95,14 +95,14 @@ MediaInfo probe(const QString& path)
         info.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
 
     // The decoder's view of the stream: its name, profile name and pixel format.
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+    const AVCodec* decoder = av::find_decoder(par);
     av::CodecContext context(avcodec_alloc_context3(decoder));
     if (!context)
         throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
     av::check(avcodec_parameters_to_context(context.get(), par));
     info.width = context->width;
     info.height = context->height;
-    info.codec = QString::fromUtf8(decoder ? decoder->name : avcodec_get_name(par->codec_id));
+    info.codec = QString::fromUtf8(decoder->name);
     if (const char* profile = avcodec_profile_name(par->codec_id, context->profile))
         info.profile = QString::fromUtf8(profile);
     if (const char* pix_fmt = av_get_pix_fmt_name(context->pix_fmt))

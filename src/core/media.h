@@ -36,8 +36,8 @@ struct MediaInfo {
     QString spec_line() const;
 };
 
-// Throws vellumo::AvError when FFmpeg cannot open the file, vellumo::Error "File không có video stream."
-// when it has no video.
+// Throws vellumo::AvError when FFmpeg cannot open the file or has no decoder for its video (a file
+// nothing here could show or export), vellumo::Error "File không có video stream." when it has no video.
 MediaInfo probe(const QString& path);
 
 // Demuxes only; any failure (also one halfway through) gives an empty table.

@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("one frame, below the source rate") << 1.0 << 0.04 << 10.0 << 1.0 << false << range(25, 1);
         QTest::newRow("the shortest stretch") << 0.0 << 0.02 << 12.5 << 1.0 << false << range(0, 1);
         QTest::newRow("one frame at half speed") << 2.0 << 0.04 << 5.0 << 0.5 << false << range(50, 1);
+        QTest::newRow("a start inside the last frame") << 3.99 << 0.02 << 5.0 << 1.0 << false << range(99, 1);
     }
     void exports_exactly_the_stretch()
     {
@@ -214,6 +215,21 @@ private slots:
         const gif_reader::Gif gif = gif_reader::read(gif_path);
         QCOMPARE(gif.frames.size(), job.expected_frames());
         QCOMPARE(gif.durations_cs, QList<int>(gif.frames.size(), 10));
+    }
+
+    void a_stream_that_cannot_seek_exports_from_its_start()
+    {
+        clips::Spec raw = clips::Spec::long_gop(60);
+        raw.extra = QStringList{"-f", "h264"};  // no index and no time stamps
+        const QString source = clips::numbered(out("thô.h264"), raw);
+        ExportThread job(source, out("thô.gif"), 1.0, 0.4, small(25));
+        Recorder recorder(job);
+        job.run();
+        QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
+        QList<int> expected;
+        for (int n = 25; n < 35; ++n)
+            expected << n;
+        QCOMPARE(numbers_of(gif_reader::read(out("thô.gif"))), expected);
     }
 
     void a_stretch_all_damaged_fails_saying_so()

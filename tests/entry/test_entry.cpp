@@ -2,6 +2,7 @@
 #include "support/clips.h"
 #include "support/http_server.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,9 @@ struct Run {
     QStringList errors;
 };
 
-Run run(const QStringList& args, const QHash<QString, QString>& env = {})
+// `limit_kb` above 0 caps the size of every file the program writes, as a full disk would; a write past
+// the cap then fails instead of ending the program.
+Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -33,7 +36,12 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {})
         else
             environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
+    if (limit_kb > 0) {
+        const QString capped = QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(limit_kb);
+        process.start(QStringLiteral("/bin/sh"), QStringList{"-c", capped, qEnvironmentVariable("VELLUMO_BINARY")} + args);
+    } else {
+        process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
+    }
     if (!process.waitForFinished(60000))
         return {};
     Run result;
@@ -232,6 +240,17 @@ private slots:
         QCOMPARE(result.code, 0);
         QVERIFY2(QRegularExpression(QStringLiteral(" byte, [1-9][0-9]* frame hỏng \\(đã bỏ qua\\)$")).match(result.lines.last()).hasMatch(),
                  qPrintable(result.lines.last()));
+    }
+
+    void export_mode_says_where_writing_failed()
+    {
+        const QString gif = _dir.filePath(QStringLiteral("không đủ chỗ.gif"));
+        const Run result = run({"--export", _clip, "-o", gif}, {}, 1);
+        QVERIFY2(result.code == 2, qPrintable(result.lines.join(QLatin1Char(10)) + result.errors.join(QLatin1Char(10))));
+        const QString where = QStringLiteral("Error: Không ghi được %1").arg(QFileInfo(_dir.path()).absoluteFilePath());
+        QVERIFY2(result.errors.join('\n').contains(where), qPrintable(result.errors.join('\n')));
+        QVERIFY(!QFileInfo::exists(gif));
+        QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("không đủ chỗ*")}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void export_mode_refuses_bad_arguments_data()
