@@ -47,9 +47,13 @@ class QVBoxLayout;
 
 namespace widgets {
 class DragBar;
+class HopChon;
 class KeyButton;
+class ONhap;
+class PresetCard;
 class ScrubEdit;
 class SliderRow;
+class ThanhChay;
 class TheDangChay;
 class Timeline;
 class VideoView;
@@ -185,9 +189,46 @@ public:
     bool _restoring = false;
 
     // ---- Output column ----
+    // The column: presets, the custom size, rate and quality, the readout and the three foot buttons.
+    QFrame* _build_sidebar();
+    // A large foot button: icon and text, and a key hint when given.
+    widgets::KeyButton* _foot_button(const QString& kind, const QString& text, bool primary,
+                                     const QString& hint = QString());
+    // The size list for the open clip: its own size, the smaller standard heights, Custom.
+    void _fill_dim_combo();
+    QString _preset_default() const;
+    void _pick_preset(const QString& key);
+    void _clear_preset();
+    // Writes `st` into the controls without their handlers taking it for an edit.
+    void _sync_controls();
+    void _on_dim_combo(int index);
+    void _on_size_typed(const QString& side_name);  // "w" or "h"
+    void _on_fps_slider(int index);
+    void _on_quality_slider(int value);
+    // Hands the grade to the view again, which redraws its held frame at the new output size.
+    void _ve_lai_khung_xem();
+    // Recomputes the readout and the foot buttons' states.
+    void _sync_readout();
+    // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
+    void _remember_clip(const QString& path);
+    void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
+    void _them_clip(const QString& path, const QString& spec);
+
+    std::optional<QString> preset_key;  // absent while the values are the user's own
     encoder::Settings st;
     bool _syncing = false;
     QFrame* side;
+    QList<widgets::PresetCard*> cards;
+    widgets::HopChon* cmb_dim;
+    widgets::ONhap* ed_w;
+    widgets::ONhap* ed_h;
+    widgets::SliderRow* sl_fps;
+    widgets::SliderRow* sl_q;
+    QHash<QString, QLabel*> rows;  // "range", "dur", "speed", "est": the readout's value labels
+    widgets::ThanhChay* bar_export;
+    widgets::KeyButton* btn_copy;
+    widgets::KeyButton* btn_export;
+    widgets::KeyButton* btn_board;
 
     // ---- Adjust column ----
     // One slider row of the light and colour cards: the grade field, its card's title and its label.
@@ -226,13 +267,40 @@ public:
     QLabel* lbl_grade_size;
 
     // ---- Export flows ----
+    void export_gif();
+    // Puts a GIF of the cut on the clipboard, optionally also on the board, then runs `after`.
+    void copy_gif(const std::function<void()>& after = {}, bool to_board = false);
+    // Builds the preview GIF, or reuses it while nothing changed, then runs `then`.
+    void make_gif(const std::function<void()>& then);
+    void capture_frame();
+    // Cancels the running build at once, leaving the worker to wind down on its own.
+    void _huy_ngay();
+    // Everything that would make a different GIF, as one text.
+    QString _preview_key() const;
+    // The preview file holds the GIF of the current cut.
+    bool _preview_fresh() const;
+    void _invalidate_preview();
+    void _finish_gif(bool to_board);
+    void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
+    // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
+    void _dat_nut_chay(bool running);
+    void _on_render_progress(int percent);
+    void _on_render_done(qint64 size, const std::function<void()>& then, bool preview);
+    void _on_render_failed(const QString& message);
+    void _on_render_cancelled();
+    void _end_render();
+    void _finish_export(qint64 size);
+
     std::shared_ptr<ExportThread> export_thread;
     QList<std::shared_ptr<ExportThread>> _bo_lai;  // cancelled workers that may still be winding down
     QString _preview_path;  // preview.gif in the cache folder
     std::optional<QString> _preview_done;
     std::optional<QString> _clipboard_file;
+    std::optional<QString> _render_key;  // the preview key when the last render started
 
     // ---- Clip board ----
+    // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.
+    void show_board();
     // Refills the board from the list and shows it, sliding the right column in when it was hidden.
     void _open_board();
     // Puts a board GIF on the system clipboard again.
@@ -354,6 +422,8 @@ public:
     // ---- Menus and keys ----
     // The window-wide single-key shortcuts.
     void _install_shortcuts();
+    // The Copy item: the selected text of a text field, else the GIF.
+    void _copy_shortcut();
     // A wrapper that runs `operation` only while no single-line text field has the keyboard focus, so that a
     // key typed into a number field enters its character instead of running a command.
     std::function<void()> _guarded(std::function<void()> operation) const;

@@ -6,13 +6,13 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
+#include "ui/file_copy.h"
 #include "ui/unique_path.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QToolButton>
 
 namespace app {
@@ -33,6 +33,19 @@ void MainWindow::_open_board()
     btn_board_tgl->setChecked(true);
 }
 
+void MainWindow::show_board()
+{
+    if (export_thread) {
+        _huy_ngay();
+        return;
+    }
+    if (!info) {
+        _open_board();
+        return;
+    }
+    copy_gif([this] { _open_board(); }, true);
+}
+
 void MainWindow::_board_copy(const board::Clip& clip)
 {
     const clipboard::CopyResult copied = clipboard::copy_gif(clip.path);
@@ -43,32 +56,6 @@ void MainWindow::_board_copy(const board::Clip& clip)
     _clipboard_file = clip.path;
     toast(i18n::t(QStringLiteral("dyn.recopied"), {{QStringLiteral("name"), clip.name}}));
 }
-
-namespace {
-
-// Writes a copy of `source` at `destination` through a file beside it, so that a failed copy leaves whatever
-// was there untouched. Empty on success, else the system's error text.
-QString copy_file(const QString& source, const QString& destination)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return in.errorString();
-        if (out.write(chunk) != chunk.size())
-            return out.errorString();
-    }
-    if (!out.commit())
-        return out.errorString();
-    return {};
-}
-
-}  // namespace
 
 void MainWindow::_board_save(const board::Clip& clip)
 {

@@ -105,7 +105,8 @@ void MainWindow::load(const QString& path)
     lbl_meta->setText(info->spec_line());
     set_status(QString());
     timeline->set_clip(int(total), info->fps, info->aspect());
-    timeline->set_speed(st.speed, st.reverse);
+    _fill_dim_combo();
+    _pick_preset(preset_key.value_or(_preset_default()));
     _thumb_timer->start();
     _start_proxy();
     seek(0);

@@ -245,7 +245,8 @@ void MainWindow::_set_speed(double speed)
     btn_speed->setProperty("on", std::abs(speed - 1.0) > 1e-6);
     btn_speed->style()->unpolish(btn_speed);
     btn_speed->style()->polish(btn_speed);
-    timeline->set_speed(st.speed, st.reverse);
+    _invalidate_preview();
+    _sync_readout();  // also hands speed and direction to the timeline's badge
     if (playing) {
         play_timer->setInterval(_play_interval());
         _play_t0 = now();

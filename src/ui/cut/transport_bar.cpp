@@ -82,7 +82,7 @@ QFrame* MainWindow::_build_transport()
     btn_speed->setMenu(_speed_menu);
 
     btn_grab = square_button("camera", "play.grab", 20, 30);
-    btn_grab->setEnabled(false);  // the frame capture of the export flows enables and wires it
+    connect(btn_grab, &QToolButton::clicked, this, &MainWindow::capture_frame);
     auto* grab_holder = new QWidget;
     auto* holder_row = new QHBoxLayout(grab_holder);
     holder_row->setContentsMargins(0, 0, 3, 0);

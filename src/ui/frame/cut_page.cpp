@@ -79,7 +79,7 @@ QWidget* MainWindow::_build_cut_page()
         tier->hide();
     _left->hide();
 
-    side = column_frame("Sidebar", RIGHT_W);
+    _build_sidebar();
     _build_grade_panel();
     board = new board::ClipboardPanel;
     board->hide();

@@ -22,6 +22,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     resize(1560, 900);
     setMinimumSize(1040, 660);
     _make_timers();
+    preset_key = _preset_default();
 
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
@@ -44,6 +45,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     // A press anywhere in the window chooses the region under it.
     qApp->installEventFilter(this);
     video->setFocus();
+    _pick_preset(*preset_key);
     _arm_update_check();
 }
 

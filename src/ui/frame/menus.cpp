@@ -2,8 +2,10 @@
 // this file decides which exist, their order, texts and keys, and keeps single keys out of text fields.
 #include "ui/main_window.h"
 
+#include "core/error.h"
 #include "core/identity.h"
 #include "presentation/i18n.h"
+#include "ui/desktop.h"
 #include "ui/widgets/timeline.h"
 
 #include <QAbstractSpinBox>
@@ -77,8 +79,8 @@ void MainWindow::_build_menubar()
     QMenu* file = bar->addMenu(i18n::t(QStringLiteral("menu.file")));
     item(file, QStringLiteral("menu.open"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { open_dialog(); });
     file->addSeparator();
-    item(file, QStringLiteral("menu.export"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    item(file, QStringLiteral("menu.snap"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S));
+    item(file, QStringLiteral("menu.export"), QKeySequence(Qt::CTRL | Qt::Key_E), [this] { export_gif(); });
+    item(file, QStringLiteral("menu.snap"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_S), [this] { capture_frame(); });
 #ifndef Q_OS_MACOS
     // macOS has Quit in its application menu; elsewhere it ends the File menu. Quitting is closing the window.
     file->addSeparator();
@@ -105,7 +107,7 @@ void MainWindow::_build_menubar()
                            [this] { reset_grade(); });
     act_grade_reset->setEnabled(!grade.flat());  // the adjust column's refresh keeps it so
     edit->addSeparator();
-    item(edit, QStringLiteral("act.copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    item(edit, QStringLiteral("act.copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { _copy_shortcut(); });
 
     QMenu* view = bar->addMenu(i18n::t(QStringLiteral("menu.view")));
     act_col_side = column_item(view, QStringLiteral("menu.col_side"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I),
@@ -122,6 +124,19 @@ void MainWindow::_build_menubar()
     QMenu* window = bar->addMenu(i18n::t(QStringLiteral("menu.window")));
     item(window, QStringLiteral("menu.minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { showMinimized(); });
     item(window, QStringLiteral("menu.zoom_win"), {}, [this] { _zoom_window(); });
+}
+
+void MainWindow::_copy_shortcut()
+{
+    // Digits selected in the width or height field are what the user means to copy.
+    if (const auto* field = qobject_cast<const QLineEdit*>(QApplication::focusWidget()); field && field->hasSelectedText()) {
+        try {
+            copy_text(field->selectedText());
+        } catch (const vellumo::Error&) {
+        }
+        return;
+    }
+    copy_gif();
 }
 
 std::function<void()> MainWindow::_guarded(std::function<void()> operation) const

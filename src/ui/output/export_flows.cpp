@@ -1,0 +1,228 @@
+// Export, copy and the preview GIF they share. One build runs at a time; the preview file in the cache is reused
+// while nothing that shapes the GIF has changed, so copying and then exporting a cut encodes it once. Cancel
+// never waits for the worker: it is cut loose and winds down on its own.
+#include "ui/main_window.h"
+
+#include "core/numbers.h"
+#include "platform/clipboard.h"
+#include "platform/settings.h"
+#include "presentation/i18n.h"
+#include "ui/alert.h"
+#include "ui/file_copy.h"
+#include "ui/formats.h"
+#include "ui/unique_path.h"
+#include "ui/widgets/key_button.h"
+#include "ui/widgets/the_dang_chay.h"
+#include "ui/widgets/thanh_chay.h"
+#include "ui/widgets/timeline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace app {
+
+QString MainWindow::_preview_key() const
+{
+    QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
+                      numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
+                      QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse)};
+    std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
+    return parts.join(QLatin1Char('|'));
+}
+
+bool MainWindow::_preview_fresh() const
+{
+    return _preview_done && *_preview_done == _preview_key() && QFileInfo::exists(_preview_path);
+}
+
+void MainWindow::_invalidate_preview()
+{
+    _preview_done.reset();
+}
+
+void MainWindow::export_gif()
+{
+    if (export_thread) {
+        _huy_ngay();
+        return;
+    }
+    if (!info) {
+        toast(i18n::t(QStringLiteral("msg.no_file")));
+        return;
+    }
+    const QString proposed = unique_path(QDir(settings::gif_dir()).filePath(encoder::suggest_name(info->path, st)));
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Lưu GIF"), proposed, QStringLiteral("GIF (*.gif)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+        path += QLatin1String(".gif");
+    settings::remember_dir(path);
+    if (!_preview_fresh()) {
+        _start_render(path, {}, false);
+        return;
+    }
+    // The cached GIF is the one asked for. It takes the destination's place only once it is whole there, so a
+    // failed copy leaves no half file and the user's old file untouched.
+    if (const QString error = copy_file(_preview_path, path); !error.isEmpty()) {
+        alert(this, i18n::t(QStringLiteral("dyn.write_failed"), {{QStringLiteral("err"), error}}));
+        return;
+    }
+    _finish_export(QFileInfo(path).size());
+}
+
+void MainWindow::copy_gif(const std::function<void()>& after, bool to_board)
+{
+    if (export_thread) {
+        _huy_ngay();
+        return;
+    }
+    if (!_preview_fresh())
+        clipboard::clear();
+    make_gif([this, after, to_board] {
+        _finish_gif(to_board);
+        if (after)
+            after();
+    });
+}
+
+void MainWindow::make_gif(const std::function<void()>& then)
+{
+    if (export_thread)
+        return;
+    if (!info) {
+        toast(i18n::t(QStringLiteral("msg.no_file")));
+        return;
+    }
+    if (_preview_fresh()) {
+        then();
+        return;
+    }
+    QDir().mkpath(QFileInfo(_preview_path).absolutePath());
+    _start_render(_preview_path, then, true);
+}
+
+void MainWindow::_finish_gif(bool to_board)
+{
+    QString path = unique_path(QDir(settings::folders().CACHE_DIR).filePath(encoder::suggest_name(info->path, st)));
+    if (!QFile::copy(_preview_path, path))
+        path = _preview_path;
+    const clipboard::CopyResult copied = clipboard::copy_gif(path);
+    if (!copied.ok) {
+        if (path != _preview_path)
+            QFile::remove(path);
+        alert(this, i18n::t(QStringLiteral("dyn.clip_failed"), {{QStringLiteral("err"), copied.error}}));
+        return;
+    }
+    _clipboard_file = path;
+    if (to_board)
+        _remember_clip(path);
+    toast(i18n::t(QStringLiteral("msg.copied")));
+}
+
+void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
+{
+    _stop_playback();
+    const double rate = info && info->fps > 0 ? info->fps : 25.0;
+    auto worker = std::make_shared<ExportThread>(info->path, destination, timeline->in_f / rate,
+                                                 timeline->sel_frames() / rate, st, grade);
+    // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
+    ExportThread* const id = worker.get();
+    ExportSignals* carrier = worker->sig();
+    connect(carrier, &ExportSignals::progress, this, [this, id](int percent) {
+        if (export_thread.get() == id)
+            _on_render_progress(percent);
+    });
+    connect(carrier, &ExportSignals::done, this, [this, id, then, preview](const QString&, qint64 size) {
+        if (export_thread.get() == id)
+            _on_render_done(size, then, preview);
+    });
+    connect(carrier, &ExportSignals::failed, this, [this, id](const QString& message) {
+        if (export_thread.get() == id)
+            _on_render_failed(message);
+    });
+    connect(carrier, &ExportSignals::cancelled, this, [this, id] {
+        if (export_thread.get() == id)
+            _on_render_cancelled();
+    });
+    export_thread = worker;
+    _render_key = _preview_key();
+    _pill_pct = 0;
+    _bat_pill();
+    _dat_nut_chay(true);
+    worker->start();
+}
+
+void MainWindow::_dat_nut_chay(bool running)
+{
+    const bool has = info.has_value();
+    btn_copy->setText(i18n::t(running ? QStringLiteral("dl.cancel") : QStringLiteral("act.copy")));
+    btn_copy->set_hint(running ? QString() : i18n::phim(QStringLiteral("⌘C")));
+    btn_copy->setEnabled(running || has);
+    btn_export->setText(i18n::t(QStringLiteral("act.export")));
+    btn_export->setEnabled(!running && has);
+    btn_board->setText(i18n::t(QStringLiteral("act.board")));
+    btn_board->setEnabled(!running && has);
+}
+
+void MainWindow::_on_render_progress(int percent)
+{
+    _pill_pct = percent;
+    _ve_lai_pill();
+}
+
+void MainWindow::_end_render()
+{
+    export_thread.reset();
+    _dat_nut_chay(false);
+    _tat_pill();
+    _sync_readout();
+}
+
+void MainWindow::_on_render_done(qint64 size, const std::function<void()>& then, bool preview)
+{
+    if (!preview) {
+        _finish_export(size);
+        return;
+    }
+    _end_render();
+    _preview_done = _render_key;
+    _sync_readout();
+    if (then)
+        then();
+}
+
+void MainWindow::_finish_export(qint64 size)
+{
+    _end_render();
+    toast(i18n::t(QStringLiteral("dyn.exported"), {{QStringLiteral("size"), human_size(size)}}));
+}
+
+void MainWindow::_on_render_failed(const QString& message)
+{
+    _end_render();
+    alert(this, i18n::t(QStringLiteral("msg.export_failed")) + QStringLiteral("\n\n") + message);
+}
+
+void MainWindow::_on_render_cancelled()
+{
+    _end_render();
+    _invalidate_preview();
+    toast(i18n::t(QStringLiteral("msg.cancelled")));
+}
+
+void MainWindow::_huy_ngay()
+{
+    if (!export_thread)
+        return;
+    export_thread->cancel();
+    QObject::disconnect(export_thread->sig(), nullptr, this, nullptr);
+    _bo_lai.removeIf([](const std::shared_ptr<ExportThread>& old) { return old.use_count() == 1; });
+    _bo_lai.append(export_thread);
+    _end_render();
+    _invalidate_preview();
+    toast(i18n::t(QStringLiteral("msg.cancelled")));
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+// The output column's readout (what the GIF will be: range, length, speed, file size) and the foot buttons' states,
+// recomputed after every change that alters the GIF or what the buttons can do.
+#include "ui/main_window.h"
+
+#include "core/numbers.h"
+#include "presentation/i18n.h"
+#include "ui/formats.h"
+#include "ui/widgets/hop_chon.h"
+#include "ui/widgets/key_button.h"
+#include "ui/widgets/o_nhap.h"
+#include "ui/widgets/preset_card.h"
+#include "ui/widgets/slider_row.h"
+#include "ui/widgets/timeline.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+void MainWindow::_sync_readout()
+{
+    const bool busy = export_thread != nullptr;
+    const bool has = info.has_value();
+
+    btn_export->setText(i18n::t(QStringLiteral("act.export")));
+    btn_export->setEnabled(has || busy);
+    if (busy) {
+        _dat_nut_chay(true);
+    } else {
+        btn_copy->setText(i18n::t(QStringLiteral("act.copy")));
+        btn_copy->set_hint(i18n::phim(QStringLiteral("⌘C")));
+        btn_copy->setEnabled(has);
+        btn_board->setEnabled(has);
+    }
+    cmb_dim->setEnabled(has);
+    ed_w->setEnabled(has);
+    ed_h->setEnabled(has);
+    sl_fps->setEnabled(has);
+    sl_q->setEnabled(has);
+    for (widgets::PresetCard* card : cards)
+        card->set_off(!has);
+    timeline->set_speed(st.speed, st.reverse);
+
+    if (!has) {
+        for (QLabel* value : std::as_const(rows))
+            value->setText(QStringLiteral("—"));
+        return;
+    }
+    const double fps = info->fps > 0 ? info->fps : 25.0;
+    const int frames = timeline->sel_frames();
+    const double secs = frames / fps;
+    const double out_secs = secs / std::max(0.05, st.speed);
+
+    rows[QStringLiteral("range")]->setText(_tc(timeline->in_f) + QStringLiteral(" → ") + _tc(timeline->out_f));
+    QString length = dur_text(frames, fps);
+    if (std::abs(st.speed - 1.0) > 0.000001)
+        length += QStringLiteral("  →  ") + dur_text(numbers::round_half_even(out_secs * fps), fps);
+    rows[QStringLiteral("dur")]->setText(length);
+    QString speed = numbers::general(st.speed * 100) + QLatin1Char('%');
+    if (st.reverse)
+        speed += QStringLiteral("  ·  ") + i18n::t(QStringLiteral("misc.reverse_tag"));
+    rows[QStringLiteral("speed")]->setText(speed);
+    rows[QStringLiteral("est")]->setText(_preview_fresh()
+                                             ? human_size(QFileInfo(_preview_path).size())
+                                             : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
+}
+
+namespace {
+
+// "720p · 12,5 fps · 3,0 s", with " · reversed" for a reversed GIF.
+QString clip_spec(const encoder::Settings& settings, double secs)
+{
+    QString spec = vn(QStringLiteral("%1p · %2 fps · %3 s")
+                          .arg(settings.height)
+                          .arg(numbers::general(settings.fps), numbers::fixed(secs, 1)));
+    if (settings.reverse)
+        spec += QStringLiteral(" · ") + i18n::t(QStringLiteral("misc.reverse_tag"));
+    return spec;
+}
+
+}  // namespace
+
+void MainWindow::_remember_clip(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    const double rate = info && info->fps > 0 ? info->fps : 25.0;
+    _them_clip(path, clip_spec(st, timeline->sel_frames() / rate / std::max(0.05, st.speed)));
+}
+
+void MainWindow::_ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds)
+{
+    _them_clip(path, clip_spec(job, seconds / std::max(0.05, job.speed)));
+}
+
+void MainWindow::_them_clip(const QString& path, const QString& spec)
+{
+    clips.removeIf([&path](const board::Clip& clip) { return clip.path == path; });
+    const QFileInfo file(path);
+    clips.append({path, file.fileName(), file.size(), spec, nullptr});
+    while (clips.size() > board::MAX_ITEMS) {
+        const board::Clip oldest = clips.takeFirst();
+        // The file on the system clipboard stays: a paste may still ask for it.
+        if (oldest.path != _clipboard_file)
+            QFile::remove(oldest.path);
+    }
+    if (board->isVisible())
+        board->refill(clips);
+}
+
+}  // namespace app
