@@ -116,6 +116,46 @@ private slots:
         QCOMPARE(made[0]->width(), w->board->tile_width());
     }
 
+    void adding_keeps_25_newest_data()
+    {
+        QTest::addColumn<bool>("oldest_on_clipboard");
+        QTest::newRow("the 26th deletes the oldest file") << false;
+        QTest::newRow("except the file on the clipboard") << true;
+    }
+
+    void adding_keeps_25_newest()
+    {
+        QFETCH(bool, oldest_on_clipboard);
+        w->_open_board();
+        QList<board::Clip> added;
+        for (int i = 1; i <= board::MAX_ITEMS; ++i) {
+            added.append(fresh(QStringLiteral("keep_%1.gif").arg(i)));
+            w->_them_clip(added.last().path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        }
+        if (oldest_on_clipboard)
+            w->_board_copy(w->clips.first());
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+
+        const board::Clip extra = fresh(QStringLiteral("keep_26.gif"));
+        w->_them_clip(extra.path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.first().path, added[1].path);
+        QCOMPARE(QFileInfo::exists(added[0].path), oldest_on_clipboard);
+        // The visible board follows at once, the newest at the top left.
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+        QCOMPARE(w->board->tiles()[0]->clip().path, extra.path);
+
+        // Sent again, a clip moves to the newest place and is not doubled.
+        w->_them_clip(added[5].path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.last().path, added[5].path);
+        QCOMPARE(std::count_if(w->clips.begin(), w->clips.end(),
+                               [&](const board::Clip& clip) { return clip.path == added[5].path; }),
+                 1);
+        QCOMPARE(w->board->tiles()[0]->clip().path, added[5].path);
+        QCOMPARE(w->board->tiles()[1]->clip().path, extra.path);
+    }
+
     void copy_again()
     {
         const board::Clip clip = fresh(QStringLiteral("copy me.gif"));
