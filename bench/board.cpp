@@ -158,6 +158,9 @@ int main(int argc, char** argv)
     const double rss_first = rss_mb();
     const double cpu_steady = cpu_percent(5000);  // then the frames come from each tile's cache
     const double rss_steady = rss_mb();
+    // What was measured, to look at.
+    const QString shot = QDir(folder).filePath(QStringLiteral("board.png"));
+    w.grab().save(shot);
 
     w.btn_side_tgl->click();  // the board alone in the column, for the slides below
     spin(400);
@@ -181,7 +184,7 @@ int main(int argc, char** argv)
     measure::row({"animating, first 3 s (decoding)", measure::fixed(cpu_first), measure::fixed(rss_first)});
     measure::row({"animating, next 5 s (cached)", measure::fixed(cpu_steady), measure::fixed(rss_steady)});
     measure::row({"board hidden", measure::fixed(cpu_hidden), measure::fixed(rss_hidden)});
-    measure::out() << "\nffmpeg decoding the 25 GIFs once: " << measure::fixed(ffmpeg_loop, 0)
+    measure::out() << "\nthe window while animating: " << shot << "\nffmpeg decoding the 25 GIFs once: " << measure::fixed(ffmpeg_loop, 0)
                    << " ms wall, including 25 tool start-ups\n\n";
 
     measure::row({"slide (220 ms)", "steps", "median step, ms", "worst step, ms", "median CPU per step, ms",

@@ -167,6 +167,9 @@ void ClipboardPanel::_show_play_state()
 
 void ClipboardPanel::_relayout()
 {
+    // Narrower than its minimum, the panel is being slid in or out: its tiles keep the width it will have.
+    if (width() < minimumWidth())
+        return;
     const int width = _compute_tile_width();
     if (std::abs(width - _tile_w) <= 2)
         return;

@@ -112,7 +112,7 @@ private slots:
         QTest::qWait(board::ClipboardPanel::SETTLE_MS + 40);
         // Made for the board's final width while it was hidden: the slide resized nothing.
         QCOMPARE(w->board->tiles(), made);
-        QVERIFY(std::abs(w->board->tile_width() - width) <= 2);
+        QCOMPARE(w->board->tile_width(), width);
         QCOMPARE(made[0]->width(), w->board->tile_width());
     }
 
