@@ -160,6 +160,9 @@ public:
     std::optional<std::int64_t> _pending_seek;
     double _play_t0 = 0.0;
     std::int64_t _play_from = 0;
+    // The engine was sent a seek whose frame has not come yet. The pump keeps waiting for it (an exact seek deep
+    // into a long GOP takes seconds), and playback does not jump again before it came.
+    bool _awaiting_frame = false;
     QTimer* play_timer;  // repeating; its interval is set when playback starts
     QTimer* pump_timer;  // repeating, 8 ms
 

@@ -112,6 +112,7 @@ void MainWindow::_on_tick()
             break;
     }
     if (kept) {
+        _awaiting_frame = false;
         video->set_image(kept->image);
         _set_current(kept->index);
         if (kept->index >= out) {
@@ -132,10 +133,13 @@ void MainWindow::_on_tick()
     }
     // A decoder that trails the clock by more than the gap is made to jump, so a slow decoder skips frames
     // instead of playing slow. The clock is not restarted: the position stays tied to the wall clock.
-    if (current_frame < target - _catchup_gap()) {
+    // One jump at a time: a jump sent again before the last one delivered would start the decoder over and over
+    // on a source whose seeks are slow, and nothing would show at all.
+    if (!_awaiting_frame && current_frame < target - _catchup_gap()) {
         const auto jump = std::int64_t(std::min(target, double(out)));
         if (jump > current_frame) {
             gen = engine->seek(jump, true);
+            _awaiting_frame = true;
             _set_current(jump);
         }
     }
@@ -160,6 +164,7 @@ void MainWindow::seek(std::int64_t frame)
         _pending_seek.reset();
     }
     gen = engine->seek(frame, playing);
+    _awaiting_frame = true;
     _set_current(frame);
     if (playing) {
         _play_t0 = now();
@@ -191,6 +196,7 @@ void MainWindow::_pump_frames()
         _pending_seek.reset();
         _last_seek_at = now();
         gen = engine->seek(frame, false);
+        _awaiting_frame = true;
     }
     // While dragging any picture is better than none: the delivered frames are key frames near the hand.
     std::optional<PlaybackFrame> kept;
@@ -198,13 +204,19 @@ void MainWindow::_pump_frames()
         if (record->generation == gen || _dragging)
             kept = std::move(record);
     if (kept) {
+        if (kept->generation == gen)
+            _awaiting_frame = false;
         video->set_image(kept->image);
         if (!_dragging)
             _set_current(kept->index);
         _pump_idle = 0;
-    } else if (++_pump_idle > PUMP_IDLE_TICKS) {
-        pump_timer->stop();
+        return;
     }
+    // Idle ticks count once the awaited frame came, or once the engine says none will.
+    if (_awaiting_frame && !engine->eof() && !engine->failed())
+        return;
+    if (++_pump_idle > PUMP_IDLE_TICKS)
+        pump_timer->stop();
 }
 
 void MainWindow::_pause_for_scrub()

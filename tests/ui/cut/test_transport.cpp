@@ -195,11 +195,25 @@ private slots:
         w->seek(50);
         QVERIFY(w->pump_timer->isActive());
         QVERIFY(fixture::wait_for_frame(*w, 50));
+        QVERIFY(!w->_awaiting_frame);
         QVERIFY(w->pump_timer->isActive());
         QTest::qWait(1000);
         QVERIFY(w->pump_timer->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!w->pump_timer->isActive(), 2000);
         QVERIFY(!w->play_timer->isActive());
+    }
+
+    void pump_gives_up_on_an_engine_that_cannot_read_its_file()
+    {
+        open();
+        w->engine = std::make_unique<PlaybackEngine>(dir.filePath(QStringLiteral("gone.mp4")), media::PtsTable{}, 25.0,
+                                                     256, 144);
+        w->engine->start();
+        w->seek(10);
+        QVERIFY(w->_awaiting_frame);
+        QVERIFY(w->pump_timer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->pump_timer->isActive(), 4000);
+        QCOMPARE(w->current_frame, 10);
     }
 
     void a_drag_sends_at_most_one_seek_per_interval_and_ends_on_the_exact_frame()
