@@ -161,6 +161,51 @@ void long_gop(const QString& folder)
     out() << "\nffmpeg's start-up, open and demuxer seek without decoding: " << fixed(overhead) << " ms.\n";
 }
 
+// Milliseconds from a demuxer seek to the exact frame `index`, decoding the way the engine does (skipping what
+// nothing refers to on the way). The decoder stays open between seeks, as the engine's does.
+double reach_ms(av::Source& source, const media::PtsTable& pts, std::int64_t index, AVFrame* frame)
+{
+    QElapsedTimer timer;
+    timer.start();
+    av::check(av::seek_frame(source, pts, index, RATE));
+    avcodec_flush_buffers(source.decoder.get());
+    do {
+        if (!av::next_frame(source, frame, pts[index]))
+            fail(QStringLiteral("frame %1 never came").arg(index));
+    } while (frame->pts < pts[index]);
+    const double elapsed = ms(timer);
+    av_frame_unref(frame);
+    return elapsed;
+}
+
+// Where frame threads start to beat slice threads: the time to frames ever further past the key frame at 10 s.
+void crossover(const QString& folder)
+{
+    const QString clip = long_gop_1080p(folder);
+    const media::PtsTable pts = media::probe_pts(clip);
+    av::Source sliced = av::open_source(clip, {0, FF_THREAD_SLICE});
+    av::Source threaded = av::open_source(clip, {0, FF_THREAD_FRAME});
+    const av::Frame frame = av::make_frame();
+
+    out() << "\n### Crossover: decoding to a frame past the key frame at 10 s (1080p, as above), medians of " << REPEATS
+        << "\n\n";
+    measure::row({QStringLiteral("frames past the key frame"), QStringLiteral("slice threads, ms"),
+                  QStringLiteral("frame threads, ms"), QStringLiteral("frame ÷ slice")});
+    measure::row({QStringLiteral("---:"), QStringLiteral("---:"), QStringLiteral("---:"), QStringLiteral("---:")});
+    for (const std::int64_t distance : {1, 2, 3, 4, 6, 8, 10, 12, 16, 24, 36, 48, 72, 125, 247}) {
+        const std::int64_t index = 250 + distance;
+        std::vector<double> slice_ms;
+        std::vector<double> frame_ms;
+        for (int i = 0; i < REPEATS; ++i) {
+            slice_ms.push_back(reach_ms(sliced, pts, index, frame.get()));
+            frame_ms.push_back(reach_ms(threaded, pts, index, frame.get()));
+        }
+        const double a = median(slice_ms);
+        const double b = median(frame_ms);
+        measure::row({QString::number(distance), fixed(a), fixed(b), ratio_text(b, a)});
+    }
+}
+
 void intra(const QString& folder)
 {
     const QString clip =
@@ -193,6 +238,7 @@ int main(int argc, char** argv)
     out() << "## Playback engine (" << std::thread::hardware_concurrency() << " hardware threads, load average "
         << load_average() << ")\n";
     long_gop(folder);
+    crossover(folder);
     intra(folder);
     out() << "\nLoad average at the end: " << load_average() << Qt::endl;
     return 0;

@@ -55,6 +55,7 @@ public:
     {
         try {
             // Slice threading keeps one frame in flight, so an exact seek returns as soon as its frame is decoded.
+            // Far targets are decoded by a frame-threaded decoder of its own (_use_frame_threads).
             _source = av::open_source(_path, {0, FF_THREAD_SLICE});
             for (unsigned i = 0; i < _source.format->nb_streams; ++i) {
                 if (static_cast<int>(i) != _source.stream->index)
@@ -69,6 +70,7 @@ public:
         }
         try {
             _frame = av::make_frame();
+            _packet = av::make_packet();
             _loop(generation);
         } catch (...) {
             // Anything unforeseen: the thread ends without a frame.
@@ -146,14 +148,68 @@ private:
         }
 
         const int sought = av::seek_frame(_source, _pts, index, _fps);
+        // The first packet after the seek is the key frame decoding starts from: how far the target lies past
+        // it picks the decoder.
+        const bool key = sought >= 0 && _read_video_packet();
+        const bool switched = _use_frame_threads(key && _far_from(_packet->pts, index));
         // A failed seek leaves the demuxer where it stood and decoding carries on from there; a decoder
-        // that has been drained at the end takes no packets until it is flushed.
-        if (sought >= 0 || _ended)
+        // that has been drained at the end takes no packets until it is flushed, and one that takes over
+        // still holds the pictures of its last sequence.
+        if (sought >= 0 || _ended || switched)
             avcodec_flush_buffers(_source.decoder.get());
+        if (key) {
+            // A packet the decoder refuses leaves its frame out; decoding goes on with the next ones.
+            _source.decoder->skip_frame = AVDISCARD_DEFAULT;
+            avcodec_send_packet(_source.decoder.get(), _packet.get());
+            av_packet_unref(_packet.get());
+        }
         _sequence = true;
         _ended = false;
         _pos.reset();
         _target = index;
+    }
+
+    // Reads up to the next packet of the video stream into _packet; false at the end of the file or on a
+    // read failure, which the decoding that follows meets again.
+    bool _read_video_packet()
+    {
+        while (av_read_frame(_source.format.get(), _packet.get()) >= 0) {
+            if (_packet->stream_index == _source.stream->index)
+                return true;
+            av_packet_unref(_packet.get());
+        }
+        return false;
+    }
+
+    // Whether frame `index` lies so far past the key frame at `key_pts` that frame threads reach it sooner. A
+    // scrub shows the key frame itself, and without timestamps nothing tells the distance.
+    bool _far_from(std::int64_t key_pts, std::int64_t index) const
+    {
+        if (_shared->scrub || key_pts == AV_NOPTS_VALUE || index >= static_cast<std::int64_t>(_pts.size()))
+            return false;
+        return index - _index_of(_pts, key_pts, std::nullopt, std::nullopt) >= PlaybackEngine::FAR_FRAMES;
+    }
+
+    // Makes the frame-threaded decoder (wanted) or the slice-threaded one the decoder of the next sequence; the
+    // other one waits aside. The frame-threaded one is opened the first time it is wanted; when it cannot be,
+    // the slice-threaded one does all the work. True when the decoder changed.
+    bool _use_frame_threads(bool wanted)
+    {
+        if (wanted == _frame_threads)
+            return false;
+        if (!_aside) {
+            if (_no_frame_threads)
+                return false;
+            try {
+                _aside = av::open_decoder(_source.stream, {0, FF_THREAD_FRAME});
+            } catch (const vellumo::Error&) {
+                _no_frame_threads = true;
+                return false;
+            }
+        }
+        std::swap(_source.decoder, _aside);
+        _frame_threads = wanted;
+        return true;
     }
 
     // Decodes and delivers one frame; false when the stream has run out or decoding failed.
@@ -207,8 +263,12 @@ private:
     const QSize _out;
     const QSize _scrub;
 
-    av::Source _source;
+    av::Source _source;  // its decoder is the one of the running sequence
+    av::CodecContext _aside;  // the other decoder, absent until frame threads are first wanted
+    bool _frame_threads = false;  // the source's decoder is the frame-threaded one
+    bool _no_frame_threads = false;  // the frame-threaded decoder could not be opened
     av::Frame _frame;
+    av::Packet _packet;  // the key frame's packet, read after a demuxer seek
     av::RgbConverter _rgb;
     bool _sequence = false;            // a decode sequence runs from the last demuxer seek on
     bool _ended = false;               // and it has run out (end of stream or a decoding failure)

@@ -23,6 +23,12 @@ struct PlaybackFrame {
 class PlaybackEngine {
 public:
     static constexpr std::size_t FRAME_QUEUE_SIZE = 4;
+    // From how many frames past its key frame an exact seek is decoded with frame threads: they decode several
+    // times as many frames per second as slice threads but hold a frame per thread in flight, so only a longer
+    // way pays for them. bench_playback's crossover table puts the break-even at 1 to 6 frames on 1080p H.264;
+    // twelve keeps the short ways on slice threads with a margin. The decoder that reached the target delivers
+    // the steps and the playback that follow it.
+    static constexpr std::int64_t FAR_FRAMES = 12;
 
     // `pts` is the file's frame table (may be empty: seeks then go by index ÷ fps; fps 0 counts as 25).
     // Frames come out at out_w × out_h, each rounded down to even and at least 2.

@@ -71,12 +71,20 @@ class TestPlayback : public QObject {
     QString _long_gop;  // 120 frames, one key frame, B-frames; a name with spaces and non-ASCII letters
     media::PtsTable _pts;
     QString _intra;     // 150 MJPEG frames in Matroska, every one a key frame
+    QString _far;       // 300 frames at 25 fps, key frames 10 s apart (frames 0 and 250), B-frames
+    media::PtsTable _far_pts;
 
     QString path(const char* name) const { return _dir.filePath(QString::fromUtf8(name)); }
 
     std::unique_ptr<PlaybackEngine> started(int out_w = 256, int out_h = 144)
     {
-        auto engine = std::make_unique<PlaybackEngine>(_long_gop, _pts, 25.0, out_w, out_h);
+        return started_on(_long_gop, _pts, out_w, out_h);
+    }
+
+    std::unique_ptr<PlaybackEngine> started_on(const QString& clip, const media::PtsTable& pts, int out_w = 256,
+                                               int out_h = 144)
+    {
+        auto engine = std::make_unique<PlaybackEngine>(clip, pts, 25.0, out_w, out_h);
         engine->start();
         return engine;
     }
@@ -116,6 +124,13 @@ private slots:
         _pts = media::probe_pts(_long_gop);
         QCOMPARE(_pts.size(), size_t(120));
         _intra = clips::numbered(path("intra.mkv"), clips::Spec::intra(150));
+
+        clips::Spec far = clips::Spec::long_gop(300);
+        far.codec << QStringLiteral("-g") << QStringLiteral("250") << QStringLiteral("-keyint_min")
+                  << QStringLiteral("250");  // the later options win
+        _far = clips::numbered(path("xa khung khoá.mp4"), far);
+        _far_pts = media::probe_pts(_far);
+        QCOMPARE(_far_pts.size(), size_t(300));
     }
 
     void index_of_data()
@@ -194,6 +209,75 @@ private slots:
 
         const int again = engine->seek(61, true);
         expect_consecutive(*engine, 61, 119, again);
+    }
+
+    // Far past a key frame the way to the target is decoded with frame threads; near it, as ever.
+    void far_seeks_deliver_the_exact_frame_data()
+    {
+        QTest::addColumn<qint64>("target");
+        QTest::newRow("5 s past a key frame") << qint64(125);
+        QTest::newRow("9.9 s past a key frame") << qint64(247);
+        QTest::newRow("the last frame") << qint64(299);
+        QTest::newRow("just past the crossover") << qint64(250 + PlaybackEngine::FAR_FRAMES);
+        QTest::newRow("just before the crossover") << qint64(250 + PlaybackEngine::FAR_FRAMES - 1);
+        QTest::newRow("the second key frame") << qint64(250);
+    }
+    void far_seeks_deliver_the_exact_frame()
+    {
+        QFETCH(qint64, target);
+        const auto engine = started_on(_far, _far_pts);
+        expect_seek(*engine, target, target);
+        QVERIFY(!next(*engine, QUIET));
+    }
+
+    void far_and_near_seeks_take_turns_on_one_engine()
+    {
+        const auto engine = started_on(_far, _far_pts);
+        for (const qint64 target : std::vector<qint64>{247, 10, 299, 260, PlaybackEngine::FAR_FRAMES + 6, 5, 125, 124, 251, 0, 248}) {
+            expect_seek(*engine, target, target);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    void far_seek_then_step_then_play_runs_on()
+    {
+        const auto engine = started_on(_far, _far_pts);
+        expect_seek(*engine, 240, 240);
+        expect_seek(*engine, 241, 241);  // a step: the decoder that reached 240 goes on
+        const int generation = engine->play();
+        expect_consecutive(*engine, 242, 299, generation);
+
+        // A step and play sent at once behind a far seek: the far seek's frame, if the engine got to it
+        // before it saw the step, is stale; then the frames run on from the step.
+        const int first = engine->seek(125);
+        const int step = engine->seek(126, true);
+        std::optional<PlaybackFrame> frame;
+        do
+            frame = next(*engine);
+        while (frame && frame->generation == first);
+        QVERIFY(frame);
+        QCOMPARE(frame->generation, step);
+        QCOMPARE(frame->index, qint64(126));
+        QCOMPARE(clips::read_number(frame->image), 126);
+        expect_consecutive(*engine, 127, 299, step);
+    }
+
+    // The far path really runs: its frame threads appear with the first far seek, and shutting down ends them.
+    void far_seek_decodes_with_frame_threads_until_shutdown()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/proc/self/task")))
+            QSKIP("needs /proc to see the threads");
+        if (std::thread::hardware_concurrency() < 2)
+            QSKIP("one processor: FFmpeg decodes with a single thread");
+        const int before = thread_count();
+        auto engine = started_on(_far, _far_pts);
+        expect_seek(*engine, 10, 10);
+        const int near = thread_count();
+        expect_seek(*engine, 247, 247);
+        QVERIFY2(thread_count() > near, qPrintable(QStringLiteral("%1 threads").arg(near)));
+        engine.reset();
+        QVERIFY(wait_until([&] { return thread_count() <= before; }, 2s));
     }
 
     void step_to_the_next_frame_keeps_decoding()

@@ -11,6 +11,7 @@
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -83,8 +84,9 @@ void MainWindow::load(const QString& path)
     setWindowFilePath(path);
     // Every clip starts ungraded.
     if (!grade.flat() || video->crop_mode()) {
-        video->set_crop_mode(false);
+        chk_crop->setChecked(false);  // leaves the view's crop mode
         grade.reset();
+        _sync_grade();
         video->set_grade(grade);
     }
 

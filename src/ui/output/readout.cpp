@@ -42,6 +42,7 @@ void MainWindow::_sync_readout()
     for (widgets::PresetCard* card : cards)
         card->set_off(!has);
     timeline->set_speed(st.speed, st.reverse);
+    _sync_grade();  // the adjust column's size line follows the settings
 
     if (!has) {
         for (QLabel* value : std::as_const(rows))

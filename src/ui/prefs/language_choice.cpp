@@ -51,6 +51,9 @@ bool ask_reopen(QWidget* parent, const QString& lang)
 void MainWindow::_set_default_preset(const QString& key)
 {
     settings::set(QStringLiteral("default_preset"), key);
+    // With a clip open its own preset stays; the new default applies to the next start or the next clip-less moment.
+    if (!info)
+        _pick_preset(key);
     for (const encoder::Preset& preset : encoder::PRESETS) {
         if (key == QLatin1String(preset.key))
             toast(i18n::t(QStringLiteral("dyn.preset_saved"),

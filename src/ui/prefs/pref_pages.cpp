@@ -66,17 +66,6 @@ void reveal(MainWindow* window, const QString& folder)
     }
 }
 
-// A saved preset key, or the last preset when it names none.
-int saved_preset_index()
-{
-    const QString saved = settings::get(QStringLiteral("default_preset")).toString();
-    for (std::size_t i = 0; i < encoder::PRESETS.size(); ++i) {
-        if (saved == QLatin1String(encoder::PRESETS[i].key))
-            return static_cast<int>(i);
-    }
-    return static_cast<int>(encoder::PRESETS.size()) - 1;
-}
-
 QWidget* preset_page(MainWindow* window)
 {
     auto [page, layout] = MainWindow::_prefs_page();
@@ -86,7 +75,7 @@ QWidget* preset_page(MainWindow* window)
     for (const encoder::Preset& preset : encoder::PRESETS)
         list->addItem(_preset_entry(i18n::t(QString::fromLatin1(preset.title_key)), preset.height, preset.fps),
                       QString::fromLatin1(preset.key));
-    list->setCurrentIndex(saved_preset_index());
+    list->setCurrentIndex(list->findData(window->_preset_default()));
     QObject::connect(list, &QComboBox::activated, window,
                      [window, list](int index) { window->_set_default_preset(list->itemData(index).toString()); });
     body->addWidget(list);

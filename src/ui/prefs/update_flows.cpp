@@ -12,6 +12,7 @@
 #include "ui/prefs/update_hint.h"
 #include "ui/release_notes.h"
 #include "ui/update_signals.h"
+#include "ui/widgets/thanh_chay.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +123,13 @@ void MainWindow::_install_update(const QString& url)
 {
     std::shared_ptr<UpdateSignals> carrier = make_carrier<UpdateSignals>();
     _update_signals = carrier;
+    // The download's progress shows in the export column's footer bar; an unknown size keeps it at 0.
+    bar_export->setRange(0, 100);
+    bar_export->setValue(0);
+    bar_export->show();
+    connect(carrier.get(), &UpdateSignals::progress, this, [this](qint64 done, qint64 total) {
+        bar_export->setValue(total > 0 ? int(done * 100 / total) : 0);
+    });
     connect(carrier.get(), &UpdateSignals::done, this, &MainWindow::_on_install_done);
     connect(carrier.get(), &UpdateSignals::failed, this, &MainWindow::_on_install_failed);
     worker::start("vellumo-install", [carrier, url] {
@@ -138,12 +146,14 @@ void MainWindow::_install_update(const QString& url)
 
 void MainWindow::_on_install_done()
 {
+    bar_export->hide();
     toast(i18n::t(QStringLiteral("prefs.updated")));
     QTimer::singleShot(QUIT_AFTER_DONE_MS, this, &MainWindow::_quit_after_update);
 }
 
 void MainWindow::_on_install_failed(const QString& message)
 {
+    bar_export->hide();
     alert(this, i18n::t(QStringLiteral("dyn.update_failed"), {{QStringLiteral("msg"), message}}));
 }
 

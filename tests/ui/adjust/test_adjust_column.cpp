@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -286,10 +288,65 @@ private slots:
         QCOMPARE(w->grade.off_x, 0);
     }
 
-    void output_size_line_follows_the_open_clip()
+    void loading_a_clip_starts_it_ungraded()
+    {
+        const QString clip = clips::numbered(_dir.filePath(QStringLiteral("một clip.mp4")));
+        w->_grade_set(QStringLiteral("saturation"), -100);
+        w->_grade_set(QStringLiteral("crop_t"), 30);
+        w->chk_crop->setChecked(true);
+        w->load(clip);
+        QVERIFY(w->grade.flat());
+        QVERIFY(!w->chk_crop->isChecked());
+        QVERIFY(!w->video->crop_mode());
+        QCOMPARE(row("saturation")->slider->value(), 0);
+        QCOMPARE(row("crop_t")->edit->text(), QStringLiteral("0"));
+        QVERIFY(!w->btn_grade_reset->isVisible());
+        QTRY_VERIFY(!w->video->raw().isNull());
+        QCOMPARE(w->video->image(), w->video->raw());
+        QCOMPARE(w->lbl_grade_size->text(), QStringLiteral("GIF will be %1 × %2").arg(w->st.width).arg(w->st.height));
+    }
+
+    void every_change_makes_the_built_preview_stale_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("slider") << "slider";
+        QTest::newRow("crop drag") << "crop drag";
+        QTest::newRow("reset") << "reset";
+    }
+    void every_change_makes_the_built_preview_stale()
+    {
+        QFETCH(QString, how);
+        w->load(clips::numbered(_dir.filePath(QStringLiteral("stale.mp4"))));
+        w->_grade_set(QStringLiteral("temp"), 30);
+        settle();
+        // A built preview that matches: the readout gives its exact size.
+        QDir().mkpath(QFileInfo(w->_preview_path).path());
+        clips::text_file(w->_preview_path, QByteArray(5000, 'g'));
+        w->_preview_done = w->_preview_key();
+        w->_sync_readout();
+        QVERIFY(!w->rows.value(QStringLiteral("est"))->text().startsWith(QStringLiteral("~ ")));
+        if (how == QLatin1String("slider")) {
+            row("tint")->slider->setValue(-20);
+            QVERIFY(w->_preview_done);  // the redraw is what marks it
+            settle();
+        } else if (how == QLatin1String("crop drag")) {
+            w->chk_crop->setChecked(true);
+            const QRectF box = w->video->_box_rect();
+            const QPoint top(int(box.center().x()), int(box.top()) + 1);
+            QTest::mousePress(w->video, Qt::LeftButton, Qt::NoModifier, top);
+            QTest::mouseMove(w->video, top + QPoint(0, int(box.height() / 5)));
+        } else {
+            w->reset_grade();
+            settle();
+        }
+        QVERIFY(!w->_preview_done);
+        QVERIFY(w->rows.value(QStringLiteral("est"))->text().startsWith(QStringLiteral("~ ")));
+    }
+
+    void output_size_line_follows_the_settings()
     {
         QCOMPARE(w->lbl_grade_size->text(), QString());
-        w->info = media::MediaInfo{};
+        w->load(clips::numbered(_dir.filePath(QStringLiteral("size.mp4"))));
         w->st.width = 480;
         w->st.height = 270;
         w->_grade_set(QStringLiteral("crop_l"), 40);  // a crop keeps the frame's size

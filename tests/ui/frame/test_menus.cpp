@@ -6,12 +6,14 @@
 #include "support/clips.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/widgets/o_nhap.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/slider_row.h"
 #include "ui/widgets/video_view.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QApplication>
@@ -132,6 +134,21 @@ private slots:
         QVERIFY(!w->act_col_side->isChecked());
     }
 
+    // The settings column is open at start: its item hides it and unchecks both; the toggle checks the item again.
+    void settings_column_item_and_toggle_in_step()
+    {
+        QVERIFY(w->act_col_side->isEnabled());
+        QVERIFY(w->act_col_side->isChecked());
+        QTRY_VERIFY(w->side->isVisible());
+        w->act_col_side->trigger();
+        QVERIFY(!w->btn_side_tgl->isChecked());
+        QVERIFY(!w->act_col_side->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->side->isVisible(), 3000);
+        w->btn_side_tgl->click();
+        QVERIFY(w->act_col_side->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(w->side->isVisible(), 3000);
+    }
+
     // The item flips the toggle, whose handler shows or hides the column; the toggle checks the item again.
     void adjust_column_item_and_toggle_in_step()
     {
@@ -201,6 +218,28 @@ private slots:
         QVERIFY(w->info);
         QCOMPARE(opened_in(), QDir(folder).absolutePath());
         QCOMPARE(w->info->path, clip);
+    }
+
+    // Ctrl+C with digits selected in the height field copies the digits; with the video focused it starts the GIF.
+    void copy_takes_the_selected_digits()
+    {
+        QTemporaryDir temp;
+        w->load(clips::numbered(temp.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(w->info);
+        QApplication::clipboard()->clear();
+        w->ed_h->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->ed_h));
+        w->ed_h->selectAll();
+        const QString digits = w->ed_h->selectedText();
+        QVERIFY(!digits.isEmpty());
+        QTest::keyClick(w->ed_h, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), digits);
+        QVERIFY(!w->export_thread);
+
+        w->video->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->video));
+        action_named(*w, "Copy GIF")->trigger();
+        QVERIFY(w->export_thread || w->_preview_done);
     }
 
     void window_items()

@@ -3,6 +3,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
+#include "support/clips.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
 
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -161,6 +163,22 @@ private slots:
         choose(list, 0);
         QCOMPARE(on_disk().value(QStringLiteral("default_preset")).toString(), QStringLiteral("fhd"));
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Default · High"));
+        QCOMPARE(w->preset_key, QStringLiteral("fhd"));  // no clip open: the window takes it at once
+        choose(list, 1);
+        QCOMPARE(w->preset_key, QStringLiteral("hd"));
+    }
+
+    // With a clip open the clip keeps the preset it has; the default is only saved.
+    void default_preset_with_a_clip_open()
+    {
+        QTemporaryDir temp;
+        w->load(clips::numbered(temp.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(w->info);
+        w->_pick_preset(QStringLiteral("sd"));
+        const auto dialog = open(QStringLiteral("preset"));
+        choose(current_page(dialog.get())->findChild<QComboBox*>(), 0);
+        QCOMPARE(on_disk().value(QStringLiteral("default_preset")).toString(), QStringLiteral("fhd"));
+        QCOMPARE(w->preset_key, QStringLiteral("sd"));
     }
 
     void folder_cards()

@@ -9,6 +9,7 @@
 #include "support/modal.h"
 #include "ui/main_window.h"
 #include "ui/prefs/update_hint.h"
+#include "ui/widgets/thanh_chay.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -203,7 +204,10 @@ private slots:
         Boxes boxes;
         boxes.watch();
         w->_install_update(feed->origin() + QStringLiteral("/Vellumo-mac.zip"));
+        QVERIFY(w->bar_export->isVisible());  // the download's bar shows in the export column's footer
+        QCOMPARE(w->bar_export->value(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
+        QVERIFY(!w->bar_export->isVisible());
         QVERIFY2(boxes.texts.first().contains(QStringLiteral("The update didn’t finish.")), qPrintable(boxes.texts.first()));
         QVERIFY2(boxes.texts.first().contains(QStringLiteral("đang chạy từ mã nguồn")), qPrintable(boxes.texts.first()));
         QCOMPARE(feed->requests().size(), before);
