@@ -9,6 +9,7 @@
 #include "core/media.h"
 #include "core/playback.h"
 #include "core/proxy.h"
+#include "core/reverse.h"
 #include "core/thumbs.h"
 #include "ui/board/clipboard_panel.h"
 
@@ -130,8 +131,7 @@ public:
     QTimer* _thumb_timer;      // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
 
     // ---- Transport ----
-    // The reverse switch is wired by reverse playback, which also takes over toggle_play (with the reverse
-    // setting on) and _on_tick (while play_rev); until then the switch stays disabled.
+    // With the reverse setting on, toggle_play and _on_tick hand over to reverse playback.
     void seek(std::int64_t frame);
     void step(std::int64_t delta);
     void toggle_play();
@@ -180,7 +180,24 @@ public:
     QMenu* _speed_menu;
 
     // ---- Reverse playback ----
-    int rev_i = 0;
+    // What a reverse cache was built for: the view's source, IN and OUT.
+    struct RevKey {
+        QString path;
+        int in_f = 0;
+        int out_f = 0;
+        bool operator==(const RevKey&) const = default;
+    };
+    void _set_reverse(bool on);
+    // Plays IN→OUT backwards from the cache, building it first when it does not fit the range.
+    void _play_reverse();
+    void _tick_reverse();
+    void _drop_reverse();
+    void _start_reverse_timer();
+    RevKey _rev_key() const;
+
+    std::unique_ptr<ReverseCache> rev;
+    std::optional<RevKey> rev_key;
+    std::int64_t rev_i = 0;
     bool play_rev = false;
 
     // ---- Preview proxy ----
@@ -188,8 +205,41 @@ public:
     std::unique_ptr<ProxyBuilder> _proxy_thread;
 
     // ---- Trim history ----
+    // What undo and redo walk through: the range, the speed and the direction.
+    struct EditState {
+        int in_f = 0;
+        int out_f = 0;
+        double speed = 1.0;
+        bool reverse = false;
+        bool operator==(const EditState&) const = default;
+    };
+    void mark_in();
+    void mark_out();
+    void clear_trim();
+    void _reset_trim();  // the Clear button
+    void undo();
+    void redo();
+    // Records the edit state unless it is the one already at the cursor; a new entry cuts the redo branch.
+    void _push_history();
+    // The history of a freshly opened clip: its one current state.
+    void _reset_history();
+    void _on_trim_changed();
+    EditState _edit_state() const;
+    void _apply_state(const EditState& state);
+
+    QList<EditState> _history;
     int _hist_i = -1;
     bool _restoring = false;
+
+    // ---- Timeline zoom ----
+    void zoom_in();
+    void zoom_out();
+    void zoom_reset();
+    void _on_zoom_slider(int value);
+    void _apply_zoom(double zoom);
+    // The slider is logarithmic in the zoom, 0 … 100 between the whole clip and the timeline's deepest zoom.
+    int _zoom_to_slider(double zoom) const;
+    double _slider_to_zoom(int value) const;
 
     // ---- Output column ----
     // The column: presets, the custom size, rate and quality, the readout and the three foot buttons.

@@ -109,6 +109,9 @@ void MainWindow::load(const QString& path)
     timeline->set_clip(int(total), info->fps, info->aspect());
     _fill_dim_combo();
     _pick_preset(preset_key.value_or(_preset_default()));
+    _drop_reverse();
+    _reset_history();
+    _on_trim_changed();
     _thumb_timer->start();
     _start_proxy();
     seek(0);

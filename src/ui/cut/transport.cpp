@@ -73,6 +73,10 @@ void MainWindow::toggle_play()
         _stop_playback();
         return;
     }
+    if (st.reverse) {
+        _play_reverse();
+        return;
+    }
     // From the OUT frame itself, or from outside the range, playback starts again at IN.
     if (current_frame < timeline->in_f || current_frame >= timeline->out_f)
         seek(timeline->in_f);
@@ -97,6 +101,10 @@ void MainWindow::_stop_playback()
 
 void MainWindow::_on_tick()
 {
+    if (play_rev) {
+        _tick_reverse();
+        return;
+    }
     if (!engine)
         return;
     const std::int64_t out = timeline->out_f;
@@ -236,6 +244,7 @@ void MainWindow::_end_scrub()
     if (_proxy_thread)
         _proxy_thread->resume();
     _pending_seek.reset();
+    _push_history();  // a dragged trim handle enters the history here
     if (engine) {
         // The final picture is the exact frame at full size.
         engine->set_scrub(false);
@@ -264,6 +273,7 @@ void MainWindow::_set_speed(double speed)
         _play_t0 = now();
         _play_from = current_frame;
     }
+    _push_history();
     toast(i18n::t(QStringLiteral("dyn.speed_set"), {{QStringLiteral("pct"), speed * 100}}));
 }
 

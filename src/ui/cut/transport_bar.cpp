@@ -62,7 +62,7 @@ QFrame* MainWindow::_build_transport()
     btn_loop->setChecked(loop);
     connect(btn_loop, &QToolButton::toggled, this, [this](bool on) { _set_loop(on); });
     btn_reverse = square_button("reverse", "play.reverse", 20, 30, true);
-    btn_reverse->setEnabled(false);  // reverse playback enables and wires it
+    connect(btn_reverse, &QToolButton::toggled, this, &MainWindow::_set_reverse);
 
     btn_speed = new QToolButton;
     btn_speed->setObjectName(QStringLiteral("SpeedBtn"));

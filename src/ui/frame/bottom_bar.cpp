@@ -75,10 +75,17 @@ QFrame* MainWindow::_build_bottom_bar()
     // Not in the translation table: the same words in every language.
     btn_zoom_in = zoom_step(QStringLiteral("+"), QStringLiteral("Phóng to  (+)"));
 
-    // Marking and zooming act on the timeline, which is not in this build yet.
-    for (QWidget* control : std::initializer_list<QWidget*>{btn_in, btn_out, btn_reset, btn_zoom_fit, btn_zoom_out,
-                                                            sl_zoom, btn_zoom_in})
-        control->setEnabled(false);
+    // A slider stretches by nature; held to its width, it would hand its share of a wider bar to the gaps
+    // between the zoom controls instead.
+    sl_zoom->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    connect(btn_in, &QToolButton::clicked, this, &MainWindow::mark_in);
+    connect(btn_out, &QToolButton::clicked, this, &MainWindow::mark_out);
+    connect(btn_reset, &QToolButton::clicked, this, &MainWindow::_reset_trim);
+    connect(btn_zoom_fit, &QToolButton::clicked, this, &MainWindow::zoom_reset);
+    connect(btn_zoom_out, &QToolButton::clicked, this, &MainWindow::zoom_out);
+    connect(btn_zoom_in, &QToolButton::clicked, this, &MainWindow::zoom_in);
+    connect(sl_zoom, &QSlider::valueChanged, this, &MainWindow::_on_zoom_slider);
 
     auto* row = new QHBoxLayout(_thanh_cat);
     row->setContentsMargins(theme::PAD, 2, theme::PAD, theme::TIGHT);

@@ -50,6 +50,7 @@ QWidget* MainWindow::_build_cut_column()
     connect(video, &widgets::VideoView::fileDropped, this, &MainWindow::load);
     connect(timeline, &widgets::Timeline::fileDropped, this, &MainWindow::load);
     connect(timeline, &widgets::Timeline::seeked, this, [this](int frame) { seek(frame); });
+    connect(timeline, &widgets::Timeline::trimChanged, this, &MainWindow::_on_trim_changed);
     connect(timeline, &widgets::Timeline::scrubStarted, this, &MainWindow::_pause_for_scrub);
     connect(timeline, &widgets::Timeline::scrubEnded, this, &MainWindow::_end_scrub);
     connect(timeline, &widgets::Timeline::viewMoved, this, &MainWindow::_thumbs_soon);

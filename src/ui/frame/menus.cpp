@@ -93,8 +93,8 @@ void MainWindow::_build_menubar()
 #endif
 
     QMenu* edit = bar->addMenu(i18n::t(QStringLiteral("menu.edit")));
-    item(edit, QStringLiteral("menu.undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    item(edit, QStringLiteral("menu.redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z));
+    item(edit, QStringLiteral("menu.undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undo(); });
+    item(edit, QStringLiteral("menu.redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), [this] { redo(); });
     edit->addSeparator();
     // The crop item flips the adjust column's check box, whose toggled signal sets the item's mark.
     act_crop_drag = item(edit, QStringLiteral("grade.drag_crop"), QKeySequence(Qt::ALT | Qt::CTRL | Qt::Key_C),
@@ -117,9 +117,9 @@ void MainWindow::_build_menubar()
     act_col_board = column_item(view, QStringLiteral("menu.col_board"),
                                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V), btn_board_tgl);
     view->addSeparator();
-    item(view, QStringLiteral("menu.zoom_in"), QKeySequence(Qt::CTRL | Qt::Key_Equal));
-    item(view, QStringLiteral("menu.zoom_out"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    item(view, QStringLiteral("menu.zoom_reset"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    item(view, QStringLiteral("menu.zoom_in"), QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { zoom_in(); });
+    item(view, QStringLiteral("menu.zoom_out"), QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoom_out(); });
+    item(view, QStringLiteral("menu.zoom_reset"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { zoom_reset(); });
 
     QMenu* window = bar->addMenu(i18n::t(QStringLiteral("menu.window")));
     item(window, QStringLiteral("menu.minimize"), QKeySequence(Qt::CTRL | Qt::Key_M), [this] { showMinimized(); });
@@ -162,6 +162,17 @@ void MainWindow::_install_shortcuts()
     bind(Qt::Key_L, [this] { btn_loop->toggle(); });
     bind(Qt::Key_Home, [this] { seek(timeline->in_f); });
     bind(Qt::Key_End, [this] { seek(timeline->out_f); });
+    bind(Qt::Key_I, [this] { mark_in(); });
+    bind(Qt::Key_O, [this] { mark_out(); });
+    bind(Qt::Key_X, [this] { clear_trim(); });
+    bind(QKeySequence(Qt::ALT | Qt::Key_X), [this] { clear_trim(); });
+    bind(Qt::Key_R, [this] { btn_reverse->toggle(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_Plus)})
+        bind(keys, [this] { zoom_in(); });
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::Key_Underscore)})
+        bind(keys, [this] { zoom_out(); });
+    bind(Qt::Key_0, [this] { zoom_reset(); });
 }
 
 }  // namespace app
