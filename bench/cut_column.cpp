@@ -278,8 +278,8 @@ void idle(MainWindow& w, const QString& clip)
     spin_for(5000);
     const double used = cpu_seconds() - cpu;
     qApp->removeEventFilter(&count);
-    const int running = int(std::count_if(w.findChildren<QTimer*>().begin(), w.findChildren<QTimer*>().end(),
-                                          [](const QTimer* timer) { return timer->isActive(); }));
+    const QList<QTimer*> timers = w.findChildren<QTimer*>();
+    const auto running = std::count_if(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
     row({QString::number(count.ours), QString::number(running), fixed(100.0 * used / 5.0, 2) + " %"});
 }
 

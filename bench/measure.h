@@ -190,7 +190,7 @@ inline QString load_average()
 // One row of a Markdown table.
 inline void row(const QStringList& cells)
 {
-    out() << "| " << cells.join(QStringLiteral(" | ")) << " |\n";
+    out() << "| " << cells.join(QStringLiteral(" | ")) << " |" << Qt::endl;
 }
 
 }  // namespace measure

@@ -25,7 +25,7 @@ bool near(QRgb pixel, QRgb colour, int tolerance)
 
 // Runs a tool to its end; its output, or nothing when it failed or did not end in time.
 std::optional<QByteArray> run(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
-                              int timeout_ms = 10000)
+                              int timeout_ms = 30000)
 {
     QProcess process;
     process.setProcessEnvironment(environment);

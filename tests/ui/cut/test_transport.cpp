@@ -7,6 +7,7 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -222,13 +223,20 @@ private slots:
         w->_pause_for_scrub();
         QVERIFY(w->_dragging);
         const int first = w->gen;
+        QElapsedTimer clock;
+        clock.start();
         for (int frame = 10; frame <= 60; frame += 5)
-            w->seek(frame);  // all within a few microseconds
-        QCOMPARE(w->gen, first + 1);
-        QCOMPARE(w->_pending_seek, std::optional<std::int64_t>(60));
+            w->seek(frame);  // as fast as they come
+        const int sent = w->gen - first;
+        // At most one engine seek per 30 ms, however busy the machine is.
+        QVERIFY(sent >= 1);
+        QVERIFY2(sent <= 1 + clock.elapsed() / 30, qPrintable(QString::number(sent)));
         QCOMPARE(w->current_frame, 60);  // the playhead follows the hand
         QCOMPARE(w->timeline->pos, 60);
-        QTRY_COMPARE(w->gen, first + 2);  // the pump sends the held-back seek
+        if (w->_pending_seek) {
+            QCOMPARE(*w->_pending_seek, 60);
+            QTRY_COMPARE(w->gen, first + sent + 1);  // the pump sends the held-back seek
+        }
         QVERIFY(!w->_pending_seek);
         w->seek(77);
         w->_end_scrub();

@@ -9,6 +9,7 @@
 #include "ui/widgets/o_nhap.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/slider_row.h"
+#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QAction>
@@ -240,6 +241,29 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->video));
         action_named(*w, "Copy GIF")->trigger();
         QVERIFY(w->export_thread || w->_preview_done);
+    }
+
+    // 0 typed into the width field is a digit there; with the video clicked it fits the timeline again.
+    void zero_is_a_digit_in_a_field_and_a_zoom_reset_elsewhere()
+    {
+        QTemporaryDir temp;
+        w->load(clips::numbered(temp.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(w->info);
+        w->zoom_in();
+        const double zoomed = w->timeline->zoom;
+        QVERIFY(zoomed > 1.0);
+
+        w->ed_w->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->ed_w));
+        w->ed_w->selectAll();
+        QTest::keyClick(w->ed_w, Qt::Key_0);
+        QCOMPARE(w->ed_w->text(), QStringLiteral("0"));
+        QCOMPARE(w->timeline->zoom, zoomed);
+
+        QTest::mouseClick(w->video, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->video));
+        QTest::keyClick(w->video, Qt::Key_0);
+        QCOMPARE(w->timeline->zoom, 1.0);
     }
 
     void window_items()
