@@ -20,7 +20,6 @@ namespace proxy {
 
 namespace {
 
-constexpr int VIEW_CORES = 4;     // left to the view's decoder
 constexpr int MOST_THREADS = 6;
 
 }  // namespace

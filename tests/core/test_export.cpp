@@ -40,9 +40,13 @@ struct Recorder {
     }
 };
 
+// The encoder every test of a run uses, from the table of engines.
+encoder::Engine engine = encoder::Engine::vellumo;
+
 encoder::Settings small(double fps, double speed = 1.0, bool reverse = false)
 {
     encoder::Settings settings;
+    settings.engine = engine;
     settings.fps = fps;
     settings.width = 128;
     settings.height = 72;
@@ -77,6 +81,20 @@ class TestExport : public QObject {
     QString out(const QString& name) const { return _dir.filePath(name); }
 
 private slots:
+    // Every test runs once with each encoder.
+    void initTestCase_data()
+    {
+        QTest::addColumn<encoder::Engine>("engine");
+        QTest::newRow("vellumo") << encoder::Engine::vellumo;
+        QTest::newRow("ffmpeg") << encoder::Engine::ffmpeg;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(encoder::Engine, engine);
+        ::engine = engine;
+    }
+
     void initTestCase()
     {
         av_log_set_level(AV_LOG_ERROR);  // palettegen reports every palette it builds
@@ -130,7 +148,7 @@ private slots:
         QFETCH(bool, reverse);
         QFETCH(QList<int>, numbers);
 
-        const QString gif_path = out(QStringLiteral("stretch %1.gif").arg(QTest::currentDataTag()));
+        const QString gif_path = out(QStringLiteral("stretch %1 %2.gif").arg(QTest::currentDataTag(), encoder::engine_key(engine)));
         ExportThread job(_clip, gif_path, start, duration, small(fps, speed, reverse));
         Recorder recorder(job);
         job.run();
@@ -291,7 +309,8 @@ private slots:
         Recorder recorder(new_job);
         new_job.run();
         QCOMPARE(recorder.events, QStringList{"done"});
-        QVERIFY(old_cancelled.wait(20000) || old_cancelled.count() == 1);
+        // The spy counts on the worker's thread: the signal may have come before the wait.
+        QVERIFY(old_cancelled.count() == 1 || old_cancelled.wait(20000));
 
         QCOMPARE(gif_reader::read(target).frames.size(), 25);
     }
