@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QVariantAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +97,63 @@ private slots:
         w->clips.append(fresh(QStringLiteral("c.gif")));
         w->btn_board_tgl->click();
         QCOMPARE(w->board->tiles().size(), 3);
+    }
+
+    void board_sliding_in_alone_keeps_its_tiles()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif"))};
+        w->btn_side_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        w->_open_board();
+        QVERIFY(w->_truot_may);
+        const QList<board::ClipTile*> made = w->board->tiles();
+        const int width = w->board->tile_width();
+        QTRY_VERIFY(!w->_truot_may);
+        QTest::qWait(board::ClipboardPanel::SETTLE_MS + 40);
+        // Made for the board's final width while it was hidden: the slide resized nothing.
+        QCOMPARE(w->board->tiles(), made);
+        QCOMPARE(w->board->tile_width(), width);
+        QCOMPARE(made[0]->width(), w->board->tile_width());
+    }
+
+    void adding_keeps_25_newest_data()
+    {
+        QTest::addColumn<bool>("oldest_on_clipboard");
+        QTest::newRow("the 26th deletes the oldest file") << false;
+        QTest::newRow("except the file on the clipboard") << true;
+    }
+
+    void adding_keeps_25_newest()
+    {
+        QFETCH(bool, oldest_on_clipboard);
+        w->_open_board();
+        QList<board::Clip> added;
+        for (int i = 1; i <= board::MAX_ITEMS; ++i) {
+            added.append(fresh(QStringLiteral("keep_%1.gif").arg(i)));
+            w->_them_clip(added.last().path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        }
+        if (oldest_on_clipboard)
+            w->_board_copy(w->clips.first());
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+
+        const board::Clip extra = fresh(QStringLiteral("keep_26.gif"));
+        w->_them_clip(extra.path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.first().path, added[1].path);
+        QCOMPARE(QFileInfo::exists(added[0].path), oldest_on_clipboard);
+        // The visible board follows at once, the newest at the top left.
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+        QCOMPARE(w->board->tiles()[0]->clip().path, extra.path);
+
+        // Sent again, a clip moves to the newest place and is not doubled.
+        w->_them_clip(added[5].path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.last().path, added[5].path);
+        QCOMPARE(std::count_if(w->clips.begin(), w->clips.end(),
+                               [&](const board::Clip& clip) { return clip.path == added[5].path; }),
+                 1);
+        QCOMPARE(w->board->tiles()[0]->clip().path, added[5].path);
+        QCOMPARE(w->board->tiles()[1]->clip().path, extra.path);
     }
 
     void copy_again()
