@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -38,6 +39,16 @@ void when_shown(const std::function<void(T&)>& act)
         }
     });
     poll->start(10);
+}
+
+// Types the path into the dialog's name field, as a user does: selectFile alone may lose the race with the
+// dialog's own loading of the folder.
+void pick(QFileDialog& dialog, const QString& path)
+{
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    else
+        dialog.selectFile(path);
 }
 
 QByteArray bytes(const QString& path)
@@ -209,7 +220,7 @@ private slots:
         when_shown<QFileDialog>([&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             offered = dialog.selectedFiles().value(0);
-            dialog.selectFile(chosen);
+            pick(dialog, chosen);
             if (existing)  // the dialog asks before replacing it
                 when_shown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
             static_cast<QDialog&>(dialog).accept();
@@ -234,7 +245,7 @@ private slots:
         // A folder that does not exist: the alert with the system's words, nothing written.
         const QString nowhere = dir.filePath(QStringLiteral("no such folder/x.gif"));
         when_shown<QFileDialog>([&nowhere](QFileDialog& dialog) {
-            dialog.selectFile(nowhere);
+            pick(dialog, nowhere);
             static_cast<QDialog&>(dialog).accept();
         });
         QString shown;
