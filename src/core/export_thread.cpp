@@ -231,16 +231,18 @@ struct ExportThread::Pipeline {
     // Decodes from the seek point and feeds every frame of [start, end), half a source frame early at both ends.
     void decode_stretch()
     {
-        const double start = job._start;
+        // The stretch in stream time: the user's times count from the first frame.
+        const double first = av::start_seconds(source.stream);
+        const double start = first + job._start;
         const double end = start + job._duration;
-        // At 0 the file is where it was opened. A file that cannot seek (a raw stream, a damaged index)
-        // stays there too and is decoded from its start up to the stretch.
-        double seek_to = std::max(0.0, start - 0.5);
-        if (seek_to > 0 && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
+        // At the first frame the file is where it was opened. A file that cannot seek (a raw stream, a
+        // damaged index) stays there too and is decoded from its start up to the stretch.
+        double seek_to = std::max(first, start - 0.5);
+        if (seek_to > first && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
                                          AVSEEK_FLAG_BACKWARD) < 0) {
             // The failed attempt may have read on: back to the first byte, where the file was opened.
             av_seek_frame(source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
-            seek_to = 0;
+            seek_to = first;
         }
 
         const AVStream* stream = source.stream;

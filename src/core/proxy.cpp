@@ -157,7 +157,8 @@ struct ProxyBuilder::Shared {
                 format->streams[i]->discard = AVDISCARD_ALL;
         }
 
-        const QSize size = proxy_size(input.decoder->width, input.decoder->height);
+        const QSize shown = av::shown_size(input);
+        const QSize size = proxy_size(shown.width(), shown.height());
         const AVRational average = input.stream->avg_frame_rate;
         const AVRational rate = average.num > 0 && average.den > 0 ? average : AVRational{25, 1};
         const AVRational time_base = proxy_time_base(rate);
