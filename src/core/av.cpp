@@ -21,7 +21,7 @@ QString error_text(int code)
 int check(int code)
 {
     if (code < 0)
-        throw vellumo::AvError(error_text(code));
+        throw vellumo::AvError(code);
     return code;
 }
 
@@ -29,7 +29,7 @@ Frame make_frame()
 {
     Frame frame(av_frame_alloc());
     if (!frame)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     return frame;
 }
 
@@ -37,7 +37,7 @@ Packet make_packet()
 {
     Packet packet(av_packet_alloc());
     if (!packet)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     return packet;
 }
 
@@ -68,9 +68,13 @@ const AVCodec* find_decoder(const AVCodecParameters* codec)
     char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
     const QString name = codec->codec_id != AV_CODEC_ID_NONE ? QString::fromUtf8(avcodec_get_name(codec->codec_id))
                          : codec->codec_tag != 0 ? QString::fromUtf8(av_fourcc_make_string(tag, codec->codec_tag))
-                                                 : QStringLiteral("không rõ");
-    throw vellumo::AvError(QStringLiteral("Không hỗ trợ codec video %1 của file này (%2)")
-                               .arg(name, error_text(AVERROR_DECODER_NOT_FOUND)));
+                                                 : QString();
+    const QString library = error_text(AVERROR_DECODER_NOT_FOUND);
+    if (name.isEmpty())
+        throw vellumo::AvError(QStringLiteral("Không hỗ trợ codec video của file này (%1)").arg(library),
+                               {QStringLiteral("err.codec_unknown"), {{QStringLiteral("lib"), library}}});
+    throw vellumo::AvError(QStringLiteral("Không hỗ trợ codec video %1 của file này (%2)").arg(name, library),
+                           {QStringLiteral("err.codec"), {{QStringLiteral("codec"), name}, {QStringLiteral("lib"), library}}});
 }
 
 CodecContext open_decoder(const AVStream* stream, Threading threading)
@@ -78,7 +82,7 @@ CodecContext open_decoder(const AVStream* stream, Threading threading)
     const AVCodec* codec = find_decoder(stream->codecpar);
     CodecContext context(avcodec_alloc_context3(codec));
     if (!context)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     check(avcodec_parameters_to_context(context.get(), stream->codecpar));
     context->pkt_timebase = stream->time_base;
     context->thread_count = threading.count;
@@ -91,7 +95,7 @@ AVStream* video_stream(const FormatContext& format)
 {
     const int index = first_video_stream(format.get());
     if (index < 0)
-        throw vellumo::Error(QStringLiteral("File không có video stream."));
+        throw vellumo::Error(QStringLiteral("File không có video stream."), {QStringLiteral("err.no_video"), {}});
     return format->streams[index];
 }
 
@@ -210,7 +214,7 @@ SwsContext* Scaler::get(const AVFrame* from, QSize size, AVPixelFormat to, AVCol
     _sws.reset(sws_getContext(from->width, from->height, static_cast<AVPixelFormat>(from->format), size.width(),
                               size.height(), to, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!_sws)
-        throw vellumo::AvError(error_text(AVERROR(EINVAL)));
+        throw vellumo::AvError(AVERROR(EINVAL));
     const int colorspace = from->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : from->colorspace;
     const int* coefficients = sws_getCoefficients(colorspace);
     const int full_range = from->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -266,7 +270,7 @@ QImage RgbConverter::convert(const AVFrame* frame, QSize size)
                     rgb->data, rgb->linesize));
     QImage image = QImage(rgb->data[0], size.width(), size.height(), rgb->linesize[0], QImage::Format_RGB888).copy();
     if (image.isNull())
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     return image;
 }
 

@@ -98,7 +98,7 @@ void turn_plane(int bytes, const uint8_t* from, int from_pitch, int width, int h
     case 4: return turn_plane<4>(from, from_pitch, width, height, to, to_pitch, how);
     case 6: return turn_plane<6>(from, from_pitch, width, height, to, to_pitch, how);
     case 8: return turn_plane<8>(from, from_pitch, width, height, to, to_pitch, how);
-    default: throw vellumo::AvError(error_text(AVERROR(ENOSYS)));
+    default: throw vellumo::AvError(AVERROR(ENOSYS));
     }
 }
 

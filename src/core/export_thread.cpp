@@ -180,7 +180,7 @@ struct ExportThread::Pipeline {
     {
         std::shared_ptr<AVFrame> frame(av_frame_clone(retimed), [](AVFrame* f) { av_frame_free(&f); });
         if (!frame)
-            throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+            throw vellumo::AvError(AVERROR(ENOMEM));
         engine->take(pass, [this, frame] { return picture(frame.get()); });
     }
 
@@ -337,9 +337,10 @@ struct ExportThread::Pipeline {
     {
         if (!first && !last && source.damaged > 0)
             throw vellumo::Error(
-                QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged));
+                QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged),
+                {QStringLiteral("err.all_damaged"), {{QStringLiteral("n"), static_cast<qlonglong>(source.damaged)}}});
         if (!first && !last)
-            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+            throw vellumo::empty_stretch();
         // The rate filter ends at the output slot nearest to the end of the stream, so a stretch shorter
         // than one output interval would give no frame at all: it lasts at least one.
         const encoder::Settings& s = job._settings;
@@ -423,6 +424,7 @@ void ExportThread::run()
 void ExportThread::execute()
 {
     QString failure;
+    vellumo::Words words;
     qint64 size = 0;
     bool cancelled = false;
     try {
@@ -431,6 +433,7 @@ void ExportThread::execute()
         cancelled = true;
     } catch (const vellumo::Error& error) {
         failure = error.report();
+        words = error.words();
     } catch (const std::exception& error) {
         failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
     }
@@ -445,7 +448,7 @@ void ExportThread::execute()
     if (cancelled || _cancel)
         send([sig] { emit sig->cancelled(); });
     else
-        send([sig, failure] { emit sig->failed(failure); });
+        send([sig, failure, words] { emit sig->failed(failure, words); });
 }
 
 qint64 ExportThread::export_gif()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "encoder.h"
+#include "error.h"
 #include "grade.h"
 #include "worker.h"
 
@@ -24,7 +25,8 @@ class ExportSignals : public WorkerSignals {
 signals:
     void progress(int percent);
     void done(const QString& path, qint64 size);
-    void failed(const QString& message);
+    // `message` is the worker's report ("AvError: …"); `words` the same in the window's texts, when it has them.
+    void failed(const QString& message, const vellumo::Words& words);
     void cancelled();
 };
 

@@ -21,7 +21,8 @@ void require_regular_source(const QString& path)
 {
     struct stat info {};
     if (stat_path(path, info) && !S_ISREG(info.st_mode))
-        throw vellumo::Error(QStringLiteral("Không đọc được %1: đây không phải là một file thường.").arg(path));
+        throw vellumo::Error(QStringLiteral("Không đọc được %1: đây không phải là một file thường.").arg(path),
+                             {QStringLiteral("err.source_not_file"), {{QStringLiteral("path"), path}}});
 }
 
 void require_safe_destination(const QString& source, const QString& destination)
@@ -31,11 +32,13 @@ void require_safe_destination(const QString& source, const QString& destination)
         return;
     if (!S_ISREG(target.st_mode))
         throw vellumo::Error(
-            QStringLiteral("Không ghi được %1: ở đó đã có một thứ không phải là file thường.").arg(destination));
+            QStringLiteral("Không ghi được %1: ở đó đã có một thứ không phải là file thường.").arg(destination),
+            {QStringLiteral("err.destination_not_file"), {{QStringLiteral("path"), destination}}});
     struct stat read {};
     if (stat_path(source, read) && read.st_dev == target.st_dev && read.st_ino == target.st_ino)
         throw vellumo::Error(
-            QStringLiteral("Không ghi được %1: đây chính là file nguồn, ghi GIF vào sẽ mất video.").arg(destination));
+            QStringLiteral("Không ghi được %1: đây chính là file nguồn, ghi GIF vào sẽ mất video.").arg(destination),
+            {QStringLiteral("err.destination_is_source"), {{QStringLiteral("path"), destination}}});
 }
 
 }  // namespace file_checks

@@ -10,7 +10,7 @@ namespace av {
 FilterChain::FilterChain() : _graph(avfilter_graph_alloc())
 {
     if (!_graph)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
 }
 
 AVFilterContext* FilterChain::add(const char* filter, const QString& options)

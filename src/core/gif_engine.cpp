@@ -3,6 +3,11 @@
 #include "error.h"
 
 #include <QDir>
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -68,7 +73,7 @@ void Engine::end_pass(int pass)
         use_oldest(pass);
     if (pass == 0) {
         if (_taken == 0)
-            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+            throw vellumo::empty_stretch();
         const Palette palette = _histogram.build();
         _remapper.emplace(palette, _strength, _keep);
         _writer.start(palette);
@@ -96,13 +101,15 @@ void Engine::spool(const QImage& picture)
 {
     if (!_spool) {
         _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
+        errno = 0;
         if (!_spool->open())
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileTemplate(), _spool->errorString()));
+            throw vellumo::write_error(_spool->fileTemplate(), errno, _spool->errorString());
     }
     const qint64 row = qint64(_size.width()) * 3;
     for (int y = 0; y < _size.height(); ++y) {
+        errno = 0;
         if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::write_error(_spool->fileName(), errno, _spool->errorString());
     }
     ++_spooled;
 }
@@ -111,11 +118,17 @@ QImage Engine::unspool(std::int64_t index)
 {
     const qint64 row = qint64(_size.width()) * 3;
     QImage picture(_size, QImage::Format_RGB888);
-    if (picture.isNull() || !_spool->seek(index * row * _size.height()))
-        throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+    if (picture.isNull())
+        throw vellumo::AvError(AVERROR(ENOMEM));
+    // The seek writes out what is still buffered: its failure is that of the last writes (a full disk).
+    errno = 0;
+    if (!_spool->seek(index * row * _size.height()))
+        throw vellumo::write_error(_spool->fileName(), errno, _spool->errorString());
     for (int y = 0; y < _size.height(); ++y) {
         if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::Error(QStringLiteral("Không đọc được %1 (%2)").arg(_spool->fileName(), _spool->errorString()),
+                                 {QStringLiteral("err.read"),
+                                  {{QStringLiteral("path"), _spool->fileName()}, {QStringLiteral("lib"), _spool->errorString()}}});
     }
     return picture;
 }

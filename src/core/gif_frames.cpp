@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cerrno>
 #include <gif_lib.h>
 
 extern "C" {
@@ -102,8 +103,10 @@ QRect changed(const std::vector<std::uint8_t>& frame, const std::vector<std::uin
 FrameWriter::FrameWriter(const QString& destination, QSize size, double fps, Workers& workers)
     : _file(destination), _size(size), _workers(workers)
 {
-    if (!_file.open(QIODevice::WriteOnly))
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(destination, _file.errorString()));
+    // Unbuffered: frames are written whole, and a write that fails must fail here with its reason.
+    errno = 0;
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw vellumo::write_error(destination, errno, _file.errorString());
     const AVRational rate = av_d2q(fps, 1000);
     _rate_num = rate.num;
     _rate_den = rate.den;
@@ -182,20 +185,20 @@ void FrameWriter::finish()
     while (!_pending.empty())
         write_oldest();
     put(QByteArray(1, ';'));
-    if (!_file.flush())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
 }
 
 void FrameWriter::commit()
 {
+    errno = 0;
     if (!_file.commit())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
 }
 
 void FrameWriter::put(const QByteArray& bytes)
 {
+    errno = 0;
     if (_file.write(bytes) != bytes.size())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
 }
 
 }  // namespace gif

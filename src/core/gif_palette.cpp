@@ -75,7 +75,7 @@ void Histogram::add(const QImage& picture)
 Palette Histogram::build()
 {
     if (_empty)
-        throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        throw vellumo::empty_stretch();
     // The cap holds for the parallel regions this thread starts, not for the rest of the process.
     omp_set_num_threads(QUANTISER_THREADS);
     liq_result* result = nullptr;

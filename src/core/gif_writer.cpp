@@ -1,6 +1,5 @@
 #include "gif_writer.h"
 
-#include <QFileInfo>
 #include <cerrno>
 
 extern "C" {
@@ -30,15 +29,16 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     : _file(destination), _sink{_file}, _rate(av_d2q(fps, 1000)), _packet(make_packet())
 {
     // Unbuffered: the muxer buffers already, and a write that fails must fail here, not unseen at commit.
+    errno = 0;
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(destination, _file.errorString()));
+        throw vellumo::write_error(destination, errno, _file.errorString());
 
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
     if (!codec)
-        throw vellumo::AvError(error_text(AVERROR_ENCODER_NOT_FOUND));
+        throw vellumo::AvError(AVERROR_ENCODER_NOT_FOUND);
     _encoder.reset(avcodec_alloc_context3(codec));
     if (!_encoder)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     _encoder->width = size.width();
     _encoder->height = size.height();
     _encoder->pix_fmt = AV_PIX_FMT_PAL8;
@@ -53,14 +53,14 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     _io.reset(avio_alloc_context(buffer, IO_BUFFER, 1, &_sink, nullptr, write_to_file, nullptr));
     if (!_io) {
         av_free(buffer);
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     }
     _output->pb = _io.get();
     _output->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     AVStream* stream = avformat_new_stream(_output.get(), nullptr);
     if (!stream)
-        throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     stream->time_base = _encoder->time_base;
     check(avcodec_parameters_from_context(stream->codecpar, _encoder.get()));
 
@@ -95,11 +95,7 @@ void GifWriter::writing(Step step)
     } catch (const vellumo::AvError&) {
         if (_sink.error == 0)
             throw;
-        const QString where = QFileInfo(_file.fileName()).absoluteFilePath();
-        const QString reason = qt_error_string(_sink.error);
-        if (_sink.error == ENOSPC || _sink.error == EDQUOT)
-            throw vellumo::Error(QStringLiteral("Không ghi được %1: ổ đĩa đã đầy (%2)").arg(where, reason));
-        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(where, reason));
+        throw vellumo::write_error(_file.fileName(), _sink.error);
     }
 }
 
@@ -122,8 +118,9 @@ void GifWriter::finish()
 
 void GifWriter::commit()
 {
+    errno = 0;
     if (!_file.commit())
-        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
 }
 
 }  // namespace av

@@ -98,7 +98,7 @@ MediaInfo probe(const QString& path)
     const AVCodec* decoder = av::find_decoder(par);
     av::CodecContext context(avcodec_alloc_context3(decoder));
     if (!context)
-        throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     av::check(avcodec_parameters_to_context(context.get(), par));
     const QSize shown = av::orientation(stream).shown(QSize(context->width, context->height));
     info.width = shown.width();

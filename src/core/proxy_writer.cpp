@@ -29,10 +29,10 @@ ProxyWriter::ProxyWriter(const QString& path, QSize size, AVRational rate, AVRat
 
     const AVCodec* codec = avcodec_find_encoder_by_name(proxy::ENCODER);
     if (!codec)
-        throw vellumo::AvError(av::error_text(AVERROR_ENCODER_NOT_FOUND));
+        throw vellumo::AvError(AVERROR_ENCODER_NOT_FOUND);
     _encoder.reset(avcodec_alloc_context3(codec));
     if (!_encoder)
-        throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     _encoder->width = size.width();
     _encoder->height = size.height();
     _encoder->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -54,7 +54,7 @@ ProxyWriter::ProxyWriter(const QString& path, QSize size, AVRational rate, AVRat
 
     _stream = avformat_new_stream(_output.get(), nullptr);
     if (!_stream)
-        throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+        throw vellumo::AvError(AVERROR(ENOMEM));
     _stream->time_base = time_base;
     _stream->avg_frame_rate = rate;
     av::check(avcodec_parameters_from_context(_stream->codecpar, _encoder.get()));

@@ -36,11 +36,13 @@ struct ReverseCache::Shared {
     void run() noexcept
     {
         QString failure;
+        vellumo::Words words;
         try {
             decode();
         } catch (const Cancelled&) {
         } catch (const vellumo::Error& error) {
             failure = error.report();
+            words = error.words();
         } catch (const std::exception& error) {
             failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
         }
@@ -51,7 +53,7 @@ struct ReverseCache::Shared {
         if (failure.isEmpty())
             sig->post([sig, done = count.load()] { emit sig->ready(done); });
         else
-            sig->post([sig, failure] { emit sig->failed(failure); });
+            sig->post([sig, failure, words] { emit sig->failed(failure, words); });
     }
 
     void decode()

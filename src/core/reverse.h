@@ -3,6 +3,7 @@
 // shrink first, and when the range is still too long only its end, nearest OUT, is kept.
 #pragma once
 
+#include "error.h"
 #include "media.h"
 #include "worker.h"
 
@@ -18,7 +19,8 @@ signals:
     void progress(qint64 done, qint64 total);
     // The build is over; `count` pictures are held (fewer than asked when the file ended early, maybe 0).
     void ready(qint64 count);
-    void failed(const QString& text);
+    // `text` is the worker's report; `words` the same in the window's texts, when it has them.
+    void failed(const QString& text, const vellumo::Words& words);
 };
 
 class ReverseCache : public WorkerHandle<ReverseSignals> {

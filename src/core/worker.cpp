@@ -1,5 +1,6 @@
 #include "worker.h"
 
+#include <QMetaObject>
 #include <QtGlobal>
 #include <thread>
 
@@ -24,3 +25,31 @@ void start(const char* name, std::function<void()> body)
 }
 
 }  // namespace worker
+
+WorkerSignals::~WorkerSignals()
+{
+    // A carrier deleted before its last deliveries ran (its deletion sent at the end of a run) drops them;
+    // the lock orders their making before their end.
+    const std::lock_guard<std::mutex> hold(_lock);
+    _pending.clear();
+}
+
+void WorkerSignals::queue(std::function<void(bool cut)> delivery)
+{
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        _pending.push_back(std::move(delivery));
+    }
+    QMetaObject::invokeMethod(this, "_deliver", Qt::QueuedConnection);
+}
+
+void WorkerSignals::_deliver()
+{
+    std::function<void(bool cut)> delivery;
+    {
+        const std::lock_guard<std::mutex> hold(_lock);
+        delivery = std::move(_pending.front());
+        _pending.pop_front();
+    }
+    delivery(_cut);
+}

@@ -2,11 +2,12 @@
 // which a worker talks back to the interface thread, and the owner's handle on both.
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace worker {
 
@@ -24,6 +25,8 @@ class WorkerSignals : public QObject {
     Q_OBJECT
 
 public:
+    ~WorkerSignals() override;
+
     // On the carrier's thread only.
     void cut() { _cut = true; }
 
@@ -32,18 +35,19 @@ public:
     template <typename Emission, typename IfCut = void (*)()>
     void post(Emission emission, IfCut if_cut = [] {})
     {
-        QMetaObject::invokeMethod(
-            this, [this, emission = std::move(emission), if_cut = std::move(if_cut)] {
-                if (_cut)
-                    if_cut();
-                else
-                    emission();
-            },
-            Qt::QueuedConnection);
+        queue([emission = std::move(emission), if_cut = std::move(if_cut)](bool cut) { cut ? if_cut() : emission(); });
     }
 
 private:
+    // Keeps a delivery and asks the carrier's thread to make it, in the order of posting. What a worker
+    // hands over travels through a lock of ours, not in a queued call's data: Qt's own locks live in its
+    // library, which ThreadSanitizer does not see into, so it could not tell the hand-over is safe.
+    void queue(std::function<void(bool cut)> delivery);
+    Q_INVOKABLE void _deliver();
+
     bool _cut = false;
+    std::mutex _lock;
+    std::deque<std::function<void(bool cut)>> _pending;
 };
 
 // A new carrier of type `Signals`, shared between a worker and its owner. Whichever lets go last,

@@ -279,6 +279,12 @@ private slots:
         const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
         QTest::newRow("source is a named pipe") << QStringList{"--export", pipe, "-o", "x.gif"}
                                                 << "đây không phải là một file thường";
+        QTest::newRow("source cut short near its end")
+            << QStringList{"--export", clips::cut_near_the_end(_dir.filePath(QStringLiteral("cắt cụt.mp4"))), "-o", "x.gif"}
+            << "AvError: File bị cắt cụt: dữ liệu hết trước khi đọc xong (End of file)";
+        QTest::newRow("codec nothing decodes")
+            << QStringList{"--export", clips::relabelled(_clip, _dir.filePath(QStringLiteral("lạ.mp4")), "avc1", "zzzz"), "-o", "x.gif"}
+            << "AvError: Không hỗ trợ codec video zzzz của file này (Decoder not found)";
         QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
                                             << "ở đó đã có một thứ không phải là file thường";
     }
@@ -388,10 +394,6 @@ private slots:
         QFETCH(QString, platform);
         if (platform == QLatin1String("xcb") && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed (scripts/bootstrap installs it)");
-        // Qt's xcb plugin reads past one of its own buffers under AddressSanitizer; the offscreen row runs the
-        // same code of ours.
-        if (platform == QLatin1String("xcb") && qEnvironmentVariableIsSet("VELLUMO_SANITIZED"))
-            QSKIP("the sanitized run leaves Qt's xcb plugin out");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);

@@ -1,7 +1,8 @@
 #include "clips.h"
 
+#include "spawn.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -41,13 +42,10 @@ Spec Spec::intra(int frames)
 
 QString ffmpeg(const QStringList& args)
 {
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                                                        QStringLiteral("error"), QStringLiteral("-y")} + args);
-    if (!process.waitForFinished(120000))
-        return QStringLiteral("ffmpeg did not finish: ") + process.errorString();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString::fromUtf8(process.readAllStandardError());
+    const spawn::Result run = spawn::run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                                                                                QStringLiteral("error"), QStringLiteral("-y")} + args);
+    if (!run.finished || run.exit_code != 0)
+        return QStringLiteral("ffmpeg failed: ") + QString::fromUtf8(run.errors);
     return {};
 }
 
@@ -152,6 +150,27 @@ QString text_file(const QString& path, const QByteArray& text)
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         QTest::qFail("cannot write a text file", __FILE__, __LINE__);
     return path;
+}
+
+QString relabelled(const QString& source, const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        QTest::qFail("cannot read the clip to relabel", __FILE__, __LINE__);
+    return text_file(path, in.readAll().replace(from, to));
+}
+
+QString cut_near_the_end(const QString& path, int bytes)
+{
+    const QString whole = path + QStringLiteral(".whole.mp4");
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=size=160x90:rate=25"), QStringLiteral("-t"), QStringLiteral("4"),
+                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                    QStringLiteral("yuv420p"), whole}));
+    QFile file(whole);
+    if (!file.open(QIODevice::ReadOnly))
+        QTest::qFail("cannot read the clip to cut", __FILE__, __LINE__);
+    return text_file(path, file.readAll().chopped(bytes));
 }
 
 QString fifo(const QString& path)

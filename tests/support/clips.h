@@ -48,6 +48,13 @@ inline constexpr int FLIP_STEP = 997;
 // A copy of `source` with the bytes from `from` to `to` (fractions of its size) damaged the given way.
 QString damaged(const QString& source, const QString& path, double from, double to, Damage how);
 
+// A copy of `source` whose every `from` becomes `to`: a codec's tag or name that nothing here decodes.
+QString relabelled(const QString& source, const QString& path, const QByteArray& from, const QByteArray& to);
+
+// Four seconds of a busy picture in MP4 (H.264, the index at the end) with its last `bytes` cut off: at 100,
+// a file whose index ends early.
+QString cut_near_the_end(const QString& path, int bytes = 100);
+
 // One second of a sine tone with no video stream.
 QString audio_only(const QString& path);
 

@@ -1,8 +1,9 @@
 #include "http_server.h"
 
+#include "spawn.h"
+
 #include <QFile>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -137,11 +138,9 @@ QList<Request> Server::requests() const
 Certificates make_certificates(const QString& folder)
 {
     const auto openssl = [&folder](const QStringList& args) {
-        QProcess process;
-        process.setWorkingDirectory(folder);
-        process.start(QStringLiteral("openssl"), args);
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            qFatal("openssl %s failed: %s", qPrintable(args.join(' ')), process.readAllStandardError().constData());
+        const spawn::Result run = spawn::run(QStringLiteral("openssl"), args, folder, 60000);
+        if (!run.finished || run.exit_code != 0)
+            qFatal("openssl %s failed: %s", qPrintable(args.join(' ')), run.errors.constData());
     };
     const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
     openssl(QStringList{"req", "-x509"} + ec + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Vellumo test CA"});

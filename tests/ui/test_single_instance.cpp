@@ -1,6 +1,7 @@
 // The single-instance guard: a later start knocks and ends, the first copy hears it and comes forward, a socket
 // left by a killed copy is taken over, and the socket is the user's own.
 #include "core/identity.h"
+#include "support/spawn.h"
 #include "ui/single_instance.h"
 #include "ui/startup.h"
 
@@ -134,6 +135,8 @@ private slots:
 
     void second_program_exits_and_raises_the_first_window()
     {
+        if (!spawn::QPROCESS_WORKS)
+            QSKIP("QProcess cannot start the program in this build");
         const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
         QVERIFY(first);
         QWidget window;
@@ -151,6 +154,8 @@ private slots:
 
     void program_started_after_a_crash_becomes_the_first()
     {
+        if (!spawn::QPROCESS_WORKS)
+            QSKIP("QProcess cannot start the program in this build");
         {
             // The first copy starts with a path that does not exist: it opens its window all the same.
             Program crashed({QStringLiteral("/nowhere/không có.mov")});
@@ -197,6 +202,8 @@ private slots:
 
     void second_program_hands_its_video_to_the_first()
     {
+        if (!spawn::QPROCESS_WORKS)
+            QSKIP("QProcess cannot start the program in this build");
         QTemporaryDir folder;
         QFile video(folder.filePath(QStringLiteral("hai bản.mp4")));
         QVERIFY(video.open(QIODevice::WriteOnly));

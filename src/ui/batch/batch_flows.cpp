@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
+#include "ui/error_words.h"
 #include "ui/unique_path.h"
 
 #include <QDir>
@@ -62,7 +63,9 @@ void MainWindow::_batch_chay(const QString& path)
         _batch_xong(path, written, QString(), run);
     });
     connect(carrier, &ExportSignals::failed, this,
-            [this, path, run = *run](const QString& message) { _batch_xong(path, QString(), message, run); });
+            [this, path, run = *run](const QString& message, const vellumo::Words& words) {
+                _batch_xong(path, QString(), in_words(message, words), run);
+            });
     connect(carrier, &ExportSignals::cancelled, this,
             [this, path, run = *run] { _batch_xong(path, QString(), QString(), run); });
     _batch_thread = worker;

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
+#include "ui/error_words.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
@@ -76,7 +77,7 @@ void MainWindow::load(const QString& path)
         const auto* error = dynamic_cast<const vellumo::Error*>(&failure);
         set_status(i18n::t(QStringLiteral("bar.ready")), QStringLiteral("ok"));
         alert(this, i18n::t(QStringLiteral("dyn.unreadable"),
-                            {{QStringLiteral("err"), error ? error->message() : QString::fromLocal8Bit(failure.what())},
+                            {{QStringLiteral("err"), error ? in_words(*error) : QString::fromLocal8Bit(failure.what())},
                              {QStringLiteral("kinds"), i18n::t(QStringLiteral("dyn.formats"))}}));
         return;
     }

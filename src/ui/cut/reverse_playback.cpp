@@ -6,6 +6,7 @@
 #include "presentation/i18n.h"
 #include "presentation/icons.h"
 #include "presentation/theme.h"
+#include "ui/error_words.h"
 #include "ui/widgets/thanh_chay.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
@@ -54,10 +55,10 @@ void MainWindow::_play_reverse()
         }
         _start_reverse_timer();
     });
-    connect(cache->sig(), &ReverseSignals::failed, this, [this](const QString& text) {
+    connect(cache->sig(), &ReverseSignals::failed, this, [this](const QString& text, const vellumo::Words& words) {
         bar_export->hide();
         _drop_reverse();
-        toast(i18n::t(QStringLiteral("dyn.rev_failed"), {{QStringLiteral("msg"), text}}));
+        toast(i18n::t(QStringLiteral("dyn.rev_failed"), {{QStringLiteral("msg"), in_words(text, words)}}));
     });
     bar_export->setRange(0, 100);
     bar_export->setValue(0);

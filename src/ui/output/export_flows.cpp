@@ -10,6 +10,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
+#include "ui/error_words.h"
 #include "ui/file_copy.h"
 #include "ui/formats.h"
 #include "ui/unique_path.h"
@@ -142,9 +143,9 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
         if (export_thread.get() == id)
             _on_render_done(size, then, preview);
     });
-    connect(carrier, &ExportSignals::failed, this, [this, id](const QString& message) {
+    connect(carrier, &ExportSignals::failed, this, [this, id](const QString& message, const vellumo::Words& words) {
         if (export_thread.get() == id)
-            _on_render_failed(message);
+            _on_render_failed(in_words(message, words));
     });
     connect(carrier, &ExportSignals::cancelled, this, [this, id] {
         if (export_thread.get() == id)

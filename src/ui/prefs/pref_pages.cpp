@@ -123,9 +123,9 @@ QFrame* folder_card(MainWindow* window, const FolderCard& spec, const Refreshers
     row->addWidget(show);
     row->addStretch();
     body->addLayout(row);
-    QObject::connect(pick, &QPushButton::clicked, card, [card, spec, refresh_all] {
+    QObject::connect(pick, &QPushButton::clicked, card, [pick, spec, refresh_all] {
         const QString chosen =
-            QFileDialog::getExistingDirectory(card->window(), i18n::t(spec.pick_title), spec.folder());
+            QFileDialog::getExistingDirectory(pick->window(), i18n::t(spec.pick_title), spec.folder());
         if (chosen.isEmpty())
             return;
         settings::set(spec.setting, chosen);

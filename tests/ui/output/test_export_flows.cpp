@@ -7,6 +7,7 @@
 #include "presentation/i18n.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
+#include "support/spawn.h"
 #include "ui/formats.h"
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
@@ -24,7 +25,6 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -54,14 +54,14 @@ struct Mount {
 
     explicit Mount(const QString& options)
     {
-        ok = dir.isValid() && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                           QStringLiteral("-o"), options,
-                                                                           QStringLiteral("tmpfs"), dir.path()}) == 0;
+        ok = dir.isValid() && spawn::run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                  QStringLiteral("-o"), options, QStringLiteral("tmpfs"),
+                                                                  dir.path()}).exit_code == 0;
     }
     ~Mount()
     {
         if (ok)
-            QProcess::execute(QStringLiteral("umount"), {dir.path()});
+            spawn::run(QStringLiteral("umount"), {dir.path()});
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
@@ -354,10 +354,13 @@ private slots:
         QTest::addColumn<QString>("options");
         QTest::addColumn<bool>("from_preview");
         QTest::addColumn<QString>("first_line");
-        QTest::newRow("read-only folder, cached GIF") << "ro,size=1m" << true << "Couldn’t write the file.";
-        QTest::newRow("read-only folder, new build") << "ro,size=1m" << false << "The export didn’t finish.";
-        QTest::newRow("full disk, cached GIF") << "size=8k" << true << "Couldn’t write the file.";
-        QTest::newRow("full disk, new build") << "size=8k" << false << "The export didn’t finish.";
+        QTest::addColumn<QString>("reason");  // where the export itself writes, its failure in the user's words
+        QTest::newRow("read-only folder, cached GIF") << "ro,size=1m" << true << "Couldn’t write the file." << "";
+        QTest::newRow("read-only folder, new build") << "ro,size=1m" << false << "The export didn’t finish."
+                                                     << "Can’t write %1 (Read-only file system)";
+        QTest::newRow("full disk, cached GIF") << "size=8k" << true << "Couldn’t write the file." << "";
+        QTest::newRow("full disk, new build") << "size=8k" << false << "The export didn’t finish."
+                                              << "Can’t write %1: the disk is full (No space left on device)";
     }
 
     void write_failures_lose_nothing()
@@ -372,8 +375,8 @@ private slots:
         const QString target = disk.path(QStringLiteral("kept.gif"));
         QVERIFY(clips::text_file(target, "old file").size());
         if (options.startsWith(QLatin1String("ro")))
-            QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"),
-                                                                 disk.dir.path()}),
+            QCOMPARE(spawn::run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.dir.path()})
+                         .exit_code,
                      0);
 
         w->load(small);
@@ -389,6 +392,9 @@ private slots:
         const QString text = plain(alerts[0]);
         QVERIFY2(text.startsWith(first_line), qPrintable(text));
         QVERIFY2(text.size() > first_line.size() + 2, qPrintable(text));  // the reason follows
+        QFETCH(QString, reason);
+        if (!reason.isEmpty())
+            QVERIFY2(text.endsWith(reason.arg(target)), qPrintable(text));
         QVERIFY(idle());
         QCOMPARE(bytes_of(target), QByteArray("old file"));
         QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.gif")});
