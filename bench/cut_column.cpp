@@ -28,19 +28,6 @@ using app::MainWindow;
 
 namespace {
 
-// Runs the event loop until `done` holds or `timeout_ms` pass; false at the deadline.
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 void spin_for(int ms)
 {
     QEventLoop loop;
@@ -67,10 +54,10 @@ Opening open_once(MainWindow& w, const QString& clip)
     timer.start();
     w.load(clip);
     Opening opening;
-    if (!spin_until([&] { return w.video->raw().cacheKey() != before; }))
+    if (!measure::spin_until([&] { return w.video->raw().cacheKey() != before; }))
         fail(QStringLiteral("no first frame of %1").arg(clip));
     opening.first_frame = ms(timer);
-    if (!spin_until([&] { return w.timeline->grid_step() > 0 && w.timeline->missing_thumbs().empty(); }))
+    if (!measure::spin_until([&] { return w.timeline->grid_step() > 0 && w.timeline->missing_thumbs().empty(); }))
         fail(QStringLiteral("thumbnails of %1 never came").arg(clip));
     opening.thumbnails = ms(timer);
     w._stop_proxy();
@@ -161,7 +148,7 @@ void pacings(MainWindow& w, const QString& clip)
     w._stop_proxy();
     report(QStringLiteral("source"));
     w.load(clip);
-    if (!spin_until([&] { return w.proxy_path.has_value(); }, 300000))
+    if (!measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000))
         fail(QStringLiteral("the proxy of %1 was never ready").arg(clip));
     report(QStringLiteral("proxy"));
     w._set_speed(1.0);
@@ -210,7 +197,7 @@ void drag(MainWindow& w, const QString& on)
     release.start();
     send_mouse(w.timeline, QEvent::MouseButtonRelease, {strip.right() - 30, y});
     const int full = std::min(w.engine->out_w(), int(widgets::VideoView::XEM_W));
-    if (!spin_until([&] { return w.video->raw().cacheKey() != before && w.video->raw().width() == full; }))
+    if (!measure::spin_until([&] { return w.video->raw().cacheKey() != before && w.video->raw().width() == full; }))
         fail(QStringLiteral("no exact frame after the drag"));
     row({on, QString::number(seeks_at.size()), fixed(2000.0 / 30.0, 0), fixed(closest, 1), fixed(ms(release), 1)});
 }
@@ -227,7 +214,7 @@ void drags(MainWindow& w, const QString& clip)
     spin_for(500);
     drag(w, QStringLiteral("source"));
     w.load(clip);
-    if (!spin_until([&] { return w.proxy_path.has_value(); }, 300000))
+    if (!measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000))
         fail(QStringLiteral("the proxy of %1 was never ready").arg(clip));
     spin_for(500);
     drag(w, QStringLiteral("proxy"));
@@ -268,8 +255,8 @@ void idle(MainWindow& w, const QString& clip)
     row({"---", "---:", "---:"});
     w.load(clip);
     // Settled: the proxy ready, the pump given up, the thumbnails in.
-    spin_until([&] { return w.proxy_path.has_value(); }, 300000);
-    spin_until([&] {
+    measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000);
+    measure::spin_until([&] {
         return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running());
     });
     TimerCount count(&w);

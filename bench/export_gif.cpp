@@ -69,7 +69,9 @@ std::vector<Measure> in_children(const std::vector<std::function<int()>>& works,
 int ours(const QString& clip, const QString& output, const encoder::Settings& settings,
          const std::optional<grade::Grade>& look)
 {
-    ExportThread job(clip, output, START, DURATION, settings, look);
+    encoder::Settings chain = settings;
+    chain.engine = encoder::Engine::ffmpeg;
+    ExportThread job(clip, output, START, DURATION, chain, look);
     bool done = false;
     QObject::connect(job.sig(), &ExportSignals::done, [&done] { done = true; });
     job.run();

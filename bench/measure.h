@@ -80,6 +80,19 @@ inline QTextStream& out()
     std::exit(1);
 }
 
+// Runs the event loop until `done` holds or `timeout_ms` pass; false at the deadline.
+inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

@@ -39,18 +39,6 @@ void reset_peak()
         refs.write("5");
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout_ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
 struct Run {
     double first_ms;
     double growth_mib;
@@ -62,7 +50,7 @@ struct Run {
 Run one_run(app::MainWindow& window, const QString& clip)
 {
     window.load(clip);
-    if (!wait_until([&] { return window.current_frame == 0 && !window.pump_timer->isActive(); }, 10000))
+    if (!measure::spin_until([&] { return window.current_frame == 0 && !window.pump_timer->isActive(); }, 10000))
         measure::fail(QStringLiteral("the clip did not open"));
     window.btn_loop->setChecked(false);
     window.seek(IN);
@@ -70,7 +58,7 @@ Run one_run(app::MainWindow& window, const QString& clip)
     window.seek(OUT);
     window.mark_out();
     window.btn_reverse->setChecked(true);
-    wait_until([&] { return !window.pump_timer->isActive(); }, 5000);
+    measure::spin_until([&] { return !window.pump_timer->isActive(); }, 5000);
 
     std::vector<double> ticks;
     std::set<std::int64_t> frames;
@@ -83,10 +71,10 @@ Run one_run(app::MainWindow& window, const QString& clip)
     reset_peak();
     clock.start();
     window.toggle_play();
-    if (!wait_until([&] { return !ticks.empty(); }, 60000))
+    if (!measure::spin_until([&] { return !ticks.empty(); }, 60000))
         measure::fail(QStringLiteral("reverse playback did not start"));
     const long peak = status_kib("VmHWM:");
-    if (!wait_until([&] { return !window.playing; }, 60000))
+    if (!measure::spin_until([&] { return !window.playing; }, 60000))
         measure::fail(QStringLiteral("reverse playback did not end"));
     QObject::disconnect(tick);
     window.btn_reverse->setChecked(false);

@@ -101,14 +101,34 @@ Source open_source(const QString& path, Threading threading)
     source.format = open_input(path);
     source.stream = video_stream(source.format);
     source.decoder = open_decoder(source.stream, threading);
+    source.orientation = orientation(source.stream);
     return source;
+}
+
+namespace {
+
+constexpr std::int64_t UNINDEXED_SEEK_MARGIN_S = 2;
+
+}  // namespace
+
+double start_seconds(const AVStream* stream)
+{
+    if (stream->start_time == AV_NOPTS_VALUE || stream->time_base.num <= 0 || stream->time_base.den <= 0)
+        return 0.0;
+    return static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
 }
 
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps)
 {
-    if (index >= 0 && index < static_cast<std::int64_t>(pts.size()))
-        return av_seek_frame(source.format.get(), source.stream->index, pts[index], AVSEEK_FLAG_BACKWARD);
-    const double seconds = static_cast<double>(index) / fps;
+    if (index >= 0 && index < static_cast<std::int64_t>(pts.size())) {
+        // MPEG-TS and -PS have no index: their seeks bisect the bytes and can land a key frame late, so
+        // they aim earlier by more than a camcorder's or broadcaster's key frame interval.
+        std::int64_t target = pts[index];
+        if (source.format->iformat->flags & AVFMT_TS_DISCONT)
+            target -= av_rescale_q(UNINDEXED_SEEK_MARGIN_S, AVRational{1, 1}, source.stream->time_base);
+        return av_seek_frame(source.format.get(), source.stream->index, target, AVSEEK_FLAG_BACKWARD);
+    }
+    const double seconds = start_seconds(source.stream) + static_cast<double>(index) / fps;
     return av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
                          AVSEEK_FLAG_BACKWARD);
 }
@@ -139,6 +159,7 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
         if (received == 0) {
             if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
                 ++source.damaged;
+            turn(frame, source.orientation);
             return true;
         }
         if (received == AVERROR_EOF)

@@ -72,22 +72,50 @@ void encode_and_write(AVCodecContext* encoder, const AVFrame* frame, AVFormatCon
 // The first video stream; throws vellumo::Error "File không có video stream." when there is none.
 AVStream* video_stream(const FormatContext& format);
 
+// How a stream's stored pictures are turned to be shown: an optional swap of rows and columns, then
+// mirrors, as the stream's display matrix says (phones store portrait clips sideways).
+struct Orientation {
+    bool transpose = false;
+    bool mirror_x = false;
+    bool mirror_y = false;
+
+    bool upright() const { return !transpose && !mirror_x && !mirror_y; }
+    // A stored picture's size as displayed.
+    QSize shown(QSize stored) const { return transpose ? stored.transposed() : stored; }
+};
+
+// The stream's display matrix read as quarter turns and mirrors; upright when it has none, or an angle
+// that is not a multiple of 90 degrees.
+Orientation orientation(const AVStream* stream);
+
+// Turns a decoded picture as `how` says, in its own pixel format where the format allows it.
+// Throws AvError when memory runs out or the picture cannot be converted.
+void turn(AVFrame* frame, Orientation how);
+
 // An open file with its first video stream and a decoder for it.
 struct Source {
     FormatContext format;
     AVStream* stream = nullptr;
     CodecContext decoder;
+    Orientation orientation;   // next_frame hands out pictures turned upright
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
 };
 
 Source open_source(const QString& path, Threading threading = {});
 
+// The stream's first time stamp in seconds, 0 when it has none: times users and callers give count from
+// the first frame, so a stream that starts late (an MPEG-TS at 11.4 s, an MP4 edit list) is offset by it.
+double start_seconds(const AVStream* stream);
+
 // Seeks backward to the key frame at or before frame `index` of the frame table `pts`: to its timestamp
-// on the video stream when the table has the entry, else to index ÷ fps seconds on the file as a whole.
+// on the video stream when the table has the entry, else to index ÷ fps seconds after the first frame.
 // Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
 
-// Decodes on from the current read position into `frame`; false once the stream has run out (the
+// The size of the pictures next_frame hands out, as the stream describes them.
+QSize shown_size(const Source& source);
+
+// Decodes on from the current read position into `frame`, turned as displayed; false once the stream has run out (the
 // decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
 // Frames that no other frame refers to and whose packets are timed before `skip_before` are not
 // decoded at all: a seek that decodes forward to an exact frame would only throw them away.

@@ -28,6 +28,16 @@ QString Settings::dither() const
     return quality >= 55 ? QStringLiteral("bayer:bayer_scale=3") : QStringLiteral("bayer:bayer_scale=5");
 }
 
+double Settings::diffusion() const
+{
+    return 0.5 + 0.35 * std::clamp(quality, 0, 100) / 100.0;
+}
+
+double Settings::stillness() const
+{
+    return 0.06 * (100 - std::clamp(quality, 0, 100));
+}
+
 std::int64_t Settings::estimate_bytes(double seconds) const
 {
     const std::int64_t frames =
@@ -39,6 +49,19 @@ std::int64_t Settings::estimate_bytes(double seconds) const
     else if (method.endsWith(QLatin1String("=3")))
         per_pixel += 0.01;
     return static_cast<std::int64_t>(static_cast<double>(std::int64_t(width) * height * frames) * per_pixel);
+}
+
+QString engine_key(Engine engine)
+{
+    return engine == Engine::vellumo ? QStringLiteral("vellumo") : QStringLiteral("ffmpeg");
+}
+
+std::optional<Engine> engine_by_key(const QString& key)
+{
+    for (const Engine engine : {Engine::vellumo, Engine::ffmpeg})
+        if (key == engine_key(engine))
+            return engine;
+    return std::nullopt;
 }
 
 QString Preset::spec() const

@@ -7,8 +7,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace encoder {
+
+// Which encoder makes the GIF: Vellumo's own engine, or FFmpeg's palette filters and GIF encoder.
+enum class Engine { vellumo, ffmpeg };
+
+// The engine's settings key, "vellumo" or "ffmpeg".
+QString engine_key(Engine engine);
+// The engine with `key`, or none for an unknown key.
+std::optional<Engine> engine_by_key(const QString& key);
 
 struct Settings {
     double fps = 25.0;
@@ -17,11 +26,17 @@ struct Settings {
     int quality = 80;   // 10..100, drives the palette size and the dither
     double speed = 1.0;  // relative to the source: 0.5 is half speed
     bool reverse = false;
+    Engine engine = Engine::ffmpeg;
 
     // Palette size, 24..256.
     int colors() const;
     // The dither option of FFmpeg's paletteuse: ordered Bayer compresses far better, Sierra is smoother.
     QString dither() const;
+    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.5..0.85.
+    double diffusion() const;
+    // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
+    // still stay, which keeps still parts still and the file small; 0 at the top quality.
+    double stillness() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
 };

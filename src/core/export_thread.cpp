@@ -4,13 +4,16 @@
 #include "claims.h"
 #include "file_checks.h"
 #include "filter_graph.h"
+#include "gif_engine.h"
 #include "gif_writer.h"
 #include "numbers.h"
+#include "proxy.h"
 
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -29,8 +32,11 @@ using av::FilterChain;
 struct ExportThread::Pipeline {
     ExportThread& job;
     av::Source source;
-    av::GifWriter writer;
-    std::optional<FilterChain> first;   // speed and rate only, when grading
+    std::optional<av::GifWriter> writer;  // FFmpeg's encoder
+    std::optional<gif::Engine> engine;    // or Vellumo's
+    int pass = 0;                         // of the engine's passes over the stretch
+    bool skim_failed = false;
+    std::optional<FilterChain> first;   // speed and rate only, when grading or with Vellumo's engine
     std::optional<FilterChain> last;    // the chain that ends in the palette
     av::Frame frame = av::make_frame();
     av::Frame pulled = av::make_frame();
@@ -43,10 +49,18 @@ struct ExportThread::Pipeline {
     std::int64_t expected;
 
     explicit Pipeline(ExportThread& export_job)
-        : job(export_job),
-          source(av::open_source(job._source)),
-          writer(job._destination, out_size(), job._settings.fps),
-          expected(job.expected_frames())
+        : job(export_job), source(av::open_source(job._source)), expected(job.expected_frames())
+    {
+        if (job._settings.engine == encoder::Engine::vellumo) {
+            engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
+            engine->on_written([this] { count_written(); });
+        } else {
+            writer.emplace(job._destination, out_size(), job._settings.fps);
+        }
+        only_the_video();
+    }
+
+    void only_the_video()
     {
         AVFormatContext* format = source.format.get();
         for (unsigned i = 0; i < format->nb_streams; ++i)
@@ -97,7 +111,7 @@ struct ExportThread::Pipeline {
         const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
                                                    source.stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
-        if (!job._grade) {
+        if (!job._grade && !engine) {
             last.emplace();
             AVFilterContext* src = last->add("buffer", decoded);
             AVFilterContext* end = retime(*last, src);
@@ -110,6 +124,8 @@ struct ExportThread::Pipeline {
         AVFilterContext* src = first->add("buffer", decoded);
         first->set_ends(src, first->then(retime(*first, src), "buffersink"));
         first->configure();
+        if (engine)
+            return;
 
         last.emplace();
         AVFilterContext* baked = last->add(
@@ -140,14 +156,46 @@ struct ExportThread::Pipeline {
     {
         while (first->pull(pulled.get())) {
             check_cancel();
-            bake(pulled.get());
+            if (engine)
+                hand_over(pulled.get());
+            else
+                bake(pulled.get());
             av_frame_unref(pulled.get());
         }
     }
 
+    // A picture at the output size, graded exactly as the preview draws it when there is a grade.
+    QImage picture(const AVFrame* retimed) const
+    {
+        thread_local av::RgbConverter converter;
+        const QSize size = out_size();
+        if (!job._grade)
+            return converter.convert(retimed, size);
+        return grade::render(converter.convert(retimed), *job._grade, size.width(), size.height())
+            .convertToFormat(QImage::Format_RGB888);
+    }
+
+    // A frame of the first graph to the engine, which converts it on one of its threads if it needs it.
+    void hand_over(const AVFrame* retimed)
+    {
+        std::shared_ptr<AVFrame> frame(av_frame_clone(retimed), [](AVFrame* f) { av_frame_free(&f); });
+        if (!frame)
+            throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
+        engine->take(pass, [this, frame] { return picture(frame.get()); });
+    }
+
+    void count_written()
+    {
+        check_cancel();
+        ++job._written;
+        ++written;
+        const double share = static_cast<double>(written) / static_cast<double>(expected) * (100 - FEED_SHARE);
+        job.emit_progress(FEED_SHARE + static_cast<int>(std::min<double>(99 - FEED_SHARE, share)));
+    }
+
     void feed(AVFrame* decoded)
     {
-        if (!last)
+        if (!first && !last)
             build(decoded);
         // The graphs are built for one picture size and format; a damaged picture that has changed them
         // is left out like one that failed to decode, and the picture before it stands in.
@@ -166,17 +214,16 @@ struct ExportThread::Pipeline {
     // Every frame out of the palette stage is re-timed to one output interval and written.
     void drain(bool counting)
     {
-        for (;;) {
+        while (last) {
             check_cancel();
             if (!last->pull(pulled.get()))
                 return;
-            writer.write(pulled.get());
+            writer->write(pulled.get());
             av_frame_unref(pulled.get());
-            ++job._written;
             if (counting) {
-                ++written;
-                const double share = static_cast<double>(written) / static_cast<double>(expected) * (100 - FEED_SHARE);
-                job.emit_progress(FEED_SHARE + static_cast<int>(std::min<double>(99 - FEED_SHARE, share)));
+                count_written();
+            } else {
+                ++job._written;
             }
         }
     }
@@ -184,16 +231,18 @@ struct ExportThread::Pipeline {
     // Decodes from the seek point and feeds every frame of [start, end), half a source frame early at both ends.
     void decode_stretch()
     {
-        const double start = job._start;
+        // The stretch in stream time: the user's times count from the first frame.
+        const double first = av::start_seconds(source.stream);
+        const double start = first + job._start;
         const double end = start + job._duration;
-        // At 0 the file is where it was opened. A file that cannot seek (a raw stream, a damaged index)
-        // stays there too and is decoded from its start up to the stretch.
-        double seek_to = std::max(0.0, start - 0.5);
-        if (seek_to > 0 && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
+        // At the first frame the file is where it was opened. A file that cannot seek (a raw stream, a
+        // damaged index) stays there too and is decoded from its start up to the stretch.
+        double seek_to = std::max(first, start - 0.5);
+        if (seek_to > first && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
                                          AVSEEK_FLAG_BACKWARD) < 0) {
             // The failed attempt may have read on: back to the first byte, where the file was opened.
             av_seek_frame(source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
-            seek_to = 0;
+            seek_to = first;
         }
 
         const AVStream* stream = source.stream;
@@ -207,9 +256,12 @@ struct ExportThread::Pipeline {
         // The last frame before the stretch: when none begins inside it, the one still on screen at its start.
         av::Frame before = av::make_frame();
         std::int64_t before_ts = 0;
-        for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
+        // The engine's palette pass skims: frames no other frame refers to are not decoded at all.
+        const std::int64_t skip_before = skim() ? std::numeric_limits<std::int64_t>::max() : AV_NOPTS_VALUE;
+        for (std::int64_t decoded = 0; av::next_frame(source, frame.get(), skip_before); ++decoded) {
             check_cancel();
-            job._damaged = source.damaged;
+            // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
+            job._damaged = std::max<std::int64_t>(job._damaged, source.damaged);
             // A stream without time stamps is numbered on from the seek point at the source rate.
             const std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE
                                         ? frame->best_effort_timestamp
@@ -222,9 +274,10 @@ struct ExportThread::Pipeline {
                 // Times count from the start of the stretch, so the rate filter's first slot is the first
                 // frame the user marked, wherever the stretch begins.
                 feed_decoded(frame.get(), ts - origin, frame_length);
+                // The engine's later passes report the frames they write instead.
                 const double share = (t - start) / job._duration * FEED_SHARE;
                 const int percent = static_cast<int>(std::min<double>(FEED_SHARE, share));
-                if (percent != job._last_progress)
+                if (pass == 0 && percent > job._last_progress)
                     job.emit_progress(percent);
                 av_frame_unref(frame.get());
             } else {
@@ -250,18 +303,57 @@ struct ExportThread::Pipeline {
         drain(false);
     }
 
-    void finish()
+    // The palette pass of a forward export skims the stretch, unless the skim found nothing.
+    bool skim() const { return engine && pass == 0 && engine->passes() > 1 && !skim_failed; }
+
+    // Vellumo's engine: the remaining frames of this pass, then the source opened afresh for the next.
+    // A skim that found no frame is run again in full.
+    void end_pass()
     {
-        if (!last && source.damaged > 0)
+        if (!first && skim()) {
+            skim_failed = true;
+            reopen();
+            return;
+        }
+        end_of_stretch();
+        first->close(fed_end);
+        move_through_bake();
+        engine->end_pass(pass);
+        if (++pass < engine->passes())
+            reopen();
+    }
+
+    void reopen()
+    {
+        first.reset();
+        first_fed = AV_NOPTS_VALUE;
+        fed_end = 0;
+        source = av::open_source(job._source);
+        only_the_video();
+    }
+
+    // Fails when nothing was fed; otherwise the stretch fed lasts at least one output interval.
+    void end_of_stretch()
+    {
+        if (!first && !last && source.damaged > 0)
             throw vellumo::Error(
                 QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged));
-        if (!last)
+        if (!first && !last)
             throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
         // The rate filter ends at the output slot nearest to the end of the stream, so a stretch shorter
         // than one output interval would give no frame at all: it lasts at least one.
         const encoder::Settings& s = job._settings;
         const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / av_q2d(source.stream->time_base));
         fed_end = std::max<std::int64_t>(fed_end, first_fed + one_slot);
+    }
+
+    void finish()
+    {
+        if (engine) {
+            engine->finish();
+            return;
+        }
+        end_of_stretch();
         if (first) {
             first->close(fed_end);
             move_through_bake();
@@ -270,7 +362,15 @@ struct ExportThread::Pipeline {
             last->close(fed_end);
         }
         drain(true);
-        writer.finish();
+        writer->finish();
+    }
+
+    void commit()
+    {
+        if (engine)
+            engine->commit();
+        else
+            writer->commit();
     }
 };
 
@@ -291,7 +391,8 @@ ExportThread::ExportThread(const QString& source, const QString& destination, do
       _duration(std::max(0.02, duration)),
       _settings(settings),
       _grade(grade && !grade->flat() ? grade : std::nullopt),
-      _signals(make_carrier<ExportSignals>())
+      _signals(make_carrier<ExportSignals>()),
+      _threads(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - proxy::VIEW_CORES))
 {
 }
 
@@ -352,11 +453,18 @@ qint64 ExportThread::export_gif()
     file_checks::require_safe_destination(_source, _destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();
+    if (pipeline.engine) {
+        pipeline.end_pass();
+        while (pipeline.pass < pipeline.engine->passes()) {
+            pipeline.decode_stretch();
+            pipeline.end_pass();
+        }
+    }
     pipeline.finish();
     if (_cancel)
         throw Cancelled{};
     // The file takes its place only while this worker still owns the destination.
-    if (!claims::while_owner(_destination, _id, [&pipeline] { pipeline.writer.commit(); }))
+    if (!claims::while_owner(_destination, _id, [&pipeline] { pipeline.commit(); }))
         throw Cancelled{};
     return QFileInfo(_destination).size();
 }

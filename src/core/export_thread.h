@@ -1,5 +1,6 @@
 // The background export worker: cuts a stretch of a video into a looping GIF with one palette for the
-// whole stretch, through FFmpeg's filter graphs, optionally graded on the way by the preview's own `render`.
+// whole stretch, through Vellumo's own engine or FFmpeg's filter graphs (the settings' `engine`),
+// optionally graded on the way by the preview's own `render`.
 #pragma once
 
 #include "encoder.h"
@@ -8,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,9 @@ public:
     ExportSignals* sig() const { return _signals.get(); }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }
+    // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
+    // left to the view. Set before the run.
+    void set_threads(int count) { _threads = std::max(1, count); }
     // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
     std::int64_t frames_damaged() const { return _damaged; }
 
@@ -73,5 +78,6 @@ private:
     std::uint64_t _id = 0;  // the claim on the destination
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};
+    int _threads;
     std::atomic<std::int64_t> _damaged{0};
 };

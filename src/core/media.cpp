@@ -100,8 +100,9 @@ MediaInfo probe(const QString& path)
     if (!context)
         throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
     av::check(avcodec_parameters_to_context(context.get(), par));
-    info.width = context->width;
-    info.height = context->height;
+    const QSize shown = av::orientation(stream).shown(QSize(context->width, context->height));
+    info.width = shown.width();
+    info.height = shown.height();
     info.codec = QString::fromUtf8(decoder->name);
     if (const char* profile = avcodec_profile_name(par->codec_id, context->profile))
         info.profile = QString::fromUtf8(profile);
@@ -164,7 +165,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
             seconds = std::min(seconds, std::max(0.0, length / 3));
         }
         if (seconds > 0 && has_time_base(stream)) {
-            const auto target = static_cast<std::int64_t>(seconds / av_q2d(stream->time_base));
+            const auto target = static_cast<std::int64_t>((av::start_seconds(stream) + seconds) / av_q2d(stream->time_base));
             av::check(av_seek_frame(source.format.get(), stream->index, target, AVSEEK_FLAG_BACKWARD));
         }
         const av::Frame frame = av::make_frame();

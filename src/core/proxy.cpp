@@ -20,7 +20,6 @@ namespace proxy {
 
 namespace {
 
-constexpr int VIEW_CORES = 4;     // left to the view's decoder
 constexpr int MOST_THREADS = 6;
 
 }  // namespace
@@ -158,7 +157,8 @@ struct ProxyBuilder::Shared {
                 format->streams[i]->discard = AVDISCARD_ALL;
         }
 
-        const QSize size = proxy_size(input.decoder->width, input.decoder->height);
+        const QSize shown = av::shown_size(input);
+        const QSize size = proxy_size(shown.width(), shown.height());
         const AVRational average = input.stream->avg_frame_rate;
         const AVRational rate = average.num > 0 && average.den > 0 ? average : AVRational{25, 1};
         const AVRational time_base = proxy_time_base(rate);

@@ -23,6 +23,8 @@ inline constexpr int SKIP_IF_WIDTH_BELOW = 1100;
 // Decoders (MediaInfo::codec) of formats in which every frame stands alone.
 const QStringList& INTRA_CODECS();
 
+// Processor cores left to the view's decoder by every other worker.
+inline constexpr int VIEW_CORES = 4;
 // Threads for decoders and encoders other than the view's: leaves four cores to the view, 1 … 6.
 int worker_threads();
 // The same for a machine with `cores` processors (0: unknown, taken as 4).

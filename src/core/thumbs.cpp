@@ -14,10 +14,9 @@ constexpr int LEAST_HEIGHT = 8;
 constexpr double UNKNOWN_ASPECT = 16.0 / 9.0;
 
 // The source's shape at `height`, rounded to the nearest pixel, then down to even.
-int picture_width(int height, const AVCodecContext* decoder)
+int picture_width(int height, QSize shown)
 {
-    const double aspect =
-        decoder->height > 0 ? static_cast<double>(decoder->width) / decoder->height : UNKNOWN_ASPECT;
+    const double aspect = shown.height() > 0 ? static_cast<double>(shown.width()) / shown.height() : UNKNOWN_ASPECT;
     const auto width = numbers::round_half_even(height * aspect);
     return av::even_size(static_cast<int>(std::max<std::int64_t>(2, width)));
 }
@@ -44,14 +43,15 @@ struct ThumbThread::Shared {
     void make_pictures()
     {
         av::Source source = av::open_source(path, {proxy::worker_threads(), FF_THREAD_FRAME | FF_THREAD_SLICE});
-        const QSize size(picture_width(height, source.decoder.get()), height);
+        const QSize size(picture_width(height, av::shown_size(source)), height);
         av::RgbConverter rgb;
         const av::Frame frame = av::make_frame();
         for (const ThumbJob& job : jobs) {
             if (flags->stop)
                 return;
             try {
-                const auto target = static_cast<std::int64_t>(job.seconds * AV_TIME_BASE);
+                const auto target =
+                    static_cast<std::int64_t>((av::start_seconds(source.stream) + job.seconds) * AV_TIME_BASE);
                 av::check(av_seek_frame(source.format.get(), -1, target, AVSEEK_FLAG_BACKWARD));
                 avcodec_flush_buffers(source.decoder.get());
                 if (!av::next_frame(source, frame.get()))

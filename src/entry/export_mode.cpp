@@ -21,6 +21,7 @@ namespace {
 const char* const USAGE =
     "usage: vellumo --export SOURCE -o OUT.gif [--start SECONDS] [--duration SECONDS | --end SECONDS]\n"
     "                [--preset fhd|hd|sd] [--height H | --width W] [--fps F] [--quality Q] [--speed X] [--reverse]\n"
+    "                [--encoder vellumo|ffmpeg]\n"
     "  defaults: the whole clip with the sd preset for the source's size; explicit values override the preset,\n"
     "  and the other side of the picture follows the source's aspect.\n";
 
@@ -37,6 +38,7 @@ struct Request {
     std::optional<double> quality;
     std::optional<double> speed;
     bool reverse = false;
+    encoder::Engine engine = encoder::Settings{}.engine;
 };
 
 // Thrown for arguments that cannot make an export; the usage text follows the message.
@@ -59,7 +61,7 @@ std::optional<double> number(const QCommandLineParser& parser, const QString& na
 Request parse(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed"};
+    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed", "encoder"};
     for (const QString& name : valued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("path")));
@@ -94,6 +96,12 @@ Request parse(const QStringList& args)
     request.quality = number(parser, QStringLiteral("quality"), 10, 100);
     request.speed = number(parser, QStringLiteral("speed"), 0.05, 16);
     request.reverse = parser.isSet(QStringLiteral("reverse"));
+    if (parser.isSet(QStringLiteral("encoder"))) {
+        const std::optional<encoder::Engine> engine = encoder::engine_by_key(parser.value(QStringLiteral("encoder")));
+        if (!engine)
+            throw BadArguments{QStringLiteral("--encoder: unknown encoder ") + parser.value(QStringLiteral("encoder"))};
+        request.engine = *engine;
+    }
     return request;
 }
 
@@ -111,6 +119,7 @@ encoder::Settings settings_for(const Request& request, const media::MediaInfo& i
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));
     settings.speed = request.speed.value_or(settings.speed);
     settings.reverse = request.reverse;
+    settings.engine = request.engine;
     return settings;
 }
 

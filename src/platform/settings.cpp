@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "core/encoder.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -98,6 +100,7 @@ const Map& DEFAULTS()
         {"board_animate", false},
         {"auto_update_check", true},
         {"update_checked_at", 0.0},
+        {"encoder", encoder::engine_key(encoder::Settings{}.engine).toStdString()},
     };
     return defaults;
 }
@@ -142,6 +145,11 @@ void save(const Map& map)
     if (map.is_object())
         the_map() = map;
     save();
+}
+
+encoder::Engine engine()
+{
+    return encoder::engine_by_key(get(QStringLiteral("encoder")).toString()).value_or(encoder::Settings{}.engine);
 }
 
 QString out_dir()

@@ -3,6 +3,7 @@
 // values for this run. Used from the interface thread; thumb_path and folders() may be called from any.
 #pragma once
 
+#include "core/encoder.h"
 #include "settings_folders.h"
 #include "settings_json.h"
 
@@ -34,6 +35,9 @@ void save();
 void save(const Map& map);
 
 // The general save folder, always an existing folder: the stored one, else the desktop, else HOME_DIR.
+// The GIF encoder named by `encoder` ("vellumo" or "ffmpeg"); the built-in one for a missing or unknown value.
+encoder::Engine engine();
+
 QString out_dir();
 // The folder for exported GIFs: the stored one when it exists or can be made, else out_dir.
 QString gif_dir();

@@ -61,6 +61,10 @@ class VideoView;
 class VongSang;
 }  // namespace widgets
 
+namespace batch {
+class BatchPanel;
+}  // namespace batch
+
 namespace app {
 
 class _ChongDai;
@@ -368,8 +372,22 @@ public:
     board::ClipboardPanel* board;
 
     // ---- Batch ----
-    bool _lo_board = false;
-    QFrame* batch;
+    // What a batch job runs with: the window's settings fitted to the video, and the video's length.
+    struct BatchRun {
+        encoder::Settings settings;
+        double duration = 0.0;
+    };
+    std::optional<BatchRun> _batch_settings(const QString& path) const;
+    void _batch_chay(const QString& path);
+    void _batch_xong(const QString& job, const QString& written, const QString& error, const BatchRun& run);
+    void _batch_dung();
+    // The Export and Board buttons run or stop the queue while it is the export target; true when they did.
+    bool _batch_takes_export();
+    bool _batch_takes_board();
+
+    bool _lo_board = false;  // results of the running queue go to the board
+    std::shared_ptr<ExportThread> _batch_thread;
+    batch::BatchPanel* batch;
 
     // ---- Column layout ----
     // Recomputes the three column widths: the right column exactly _right_w, the spare width to the cut column.
@@ -515,10 +533,17 @@ public:
     bool _checking = false;
     QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
 
+    // ---- Closing ----
+    // Empties the cache folder of previews, copies, board GIFs and proxies; clears the clipboard when it holds one.
+    void _cleanup_on_quit();
+    // Removes cache files left more than a day ago by a run that crashed or was killed.
+    void _sweep_cache();
+
     // ---- Mode ----
     QString _che_do = QStringLiteral("gif");  // the internal channel's edit mode never starts here
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

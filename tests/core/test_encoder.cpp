@@ -50,6 +50,42 @@ private slots:
         QTEST(st.dither(), "dither");
     }
 
+    void our_engine_gives_a_better_picture_at_a_higher_quality()
+    {
+        // More error passed on and less of the old picture kept at every step up, never the other way.
+        for (int quality = 10; quality < 100; ++quality) {
+            const Settings lower = with_quality(quality);
+            const Settings higher = with_quality(quality + 1);
+            QVERIFY(higher.diffusion() > lower.diffusion());
+            QVERIFY(higher.stillness() < lower.stillness());
+        }
+        QCOMPARE(with_quality(100).stillness(), 0.0);
+        QVERIFY(with_quality(10).diffusion() >= 0.5 && with_quality(100).diffusion() <= 0.85);
+    }
+
+    void engine_keys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("engine");
+        QTest::newRow("vellumo") << "vellumo" << true << int(encoder::Engine::vellumo);
+        QTest::newRow("ffmpeg") << "ffmpeg" << true << int(encoder::Engine::ffmpeg);
+        QTest::newRow("capitals are another key") << "FFmpeg" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+    }
+    void engine_keys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, known);
+        QFETCH(int, engine);
+        const std::optional<encoder::Engine> found = encoder::engine_by_key(key);
+        QCOMPARE(found.has_value(), known);
+        if (known) {
+            QCOMPARE(int(*found), engine);
+            QCOMPARE(encoder::engine_key(*found), key);
+        }
+    }
+
     void even_data()
     {
         QTest::addColumn<double>("n");

@@ -40,9 +40,13 @@ struct Recorder {
     }
 };
 
+// The encoder every test of a run uses, from the table of engines.
+encoder::Engine engine = encoder::Engine::vellumo;
+
 encoder::Settings small(double fps, double speed = 1.0, bool reverse = false)
 {
     encoder::Settings settings;
+    settings.engine = engine;
     settings.fps = fps;
     settings.width = 128;
     settings.height = 72;
@@ -77,6 +81,20 @@ class TestExport : public QObject {
     QString out(const QString& name) const { return _dir.filePath(name); }
 
 private slots:
+    // Every test runs once with each encoder.
+    void initTestCase_data()
+    {
+        QTest::addColumn<encoder::Engine>("engine");
+        QTest::newRow("vellumo") << encoder::Engine::vellumo;
+        QTest::newRow("ffmpeg") << encoder::Engine::ffmpeg;
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(encoder::Engine, engine);
+        ::engine = engine;
+    }
+
     void initTestCase()
     {
         av_log_set_level(AV_LOG_ERROR);  // palettegen reports every palette it builds
@@ -130,7 +148,7 @@ private slots:
         QFETCH(bool, reverse);
         QFETCH(QList<int>, numbers);
 
-        const QString gif_path = out(QStringLiteral("stretch %1.gif").arg(QTest::currentDataTag()));
+        const QString gif_path = out(QStringLiteral("stretch %1 %2.gif").arg(QTest::currentDataTag(), encoder::engine_key(engine)));
         ExportThread job(_clip, gif_path, start, duration, small(fps, speed, reverse));
         Recorder recorder(job);
         job.run();
@@ -188,29 +206,82 @@ private slots:
         QCOMPARE(gif.frames.first().size(), QSize(128, 72));
     }
 
+    void times_count_from_the_first_frame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("late");
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<QList<int>>("numbers");
+        const QStringList ts{"-output_ts_offset", "11.4", "-f", "mpegts"};
+        // The MP4 muxer delays a track that starts late with an empty edit.
+        const QStringList edit_list{"-output_ts_offset", "1.5", "-f", "mp4"};
+        QTest::newRow("TS at 11.4 s, a stretch") << "muộn.ts" << ts << 1.0 << 2.0 << clips::frame_numbers(25, 74);
+        QTest::newRow("TS at 11.4 s, from its start") << "muộn.ts" << ts << 0.0 << 1.0 << clips::frame_numbers(0, 24);
+        QTest::newRow("MP4 edit list, a stretch")
+            << "edit list.mp4" << edit_list << 1.0 << 2.0 << clips::frame_numbers(25, 74);
+    }
+
+    void times_count_from_the_first_frame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, late);
+        QFETCH(double, start);
+        QFETCH(double, duration);
+        QFETCH(QList<int>, numbers);
+        // Key frames every half second, as camcorders and broadcasts have them.
+        clips::Spec spec;
+        spec.frames = 100;
+        spec.codec << "-g" << "12";
+        spec.extra = late;
+        const QString clip = out(name);
+        if (!QFile::exists(clip))
+            clips::numbered(clip, spec);
+        QVERIFY(media::probe(clip).duration < 4.5);
+
+        const QString gif_path = out(QStringLiteral("late %1.gif").arg(QTest::currentDataTag()));
+        ExportThread job(clip, gif_path, start, duration, small(25));
+        Recorder recorder(job);
+        job.run();
+        QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
+        QCOMPARE(numbers_of(gif_reader::read(gif_path)), numbers);
+        // The view's frame N is the GIF's frame N.
+        QCOMPARE(clips::read_number(media::frame_image(clip, media::probe_pts(clip), numbers.first(), 25)),
+                 numbers.first());
+    }
+
     void exports_past_damage_data()
     {
         QTest::addColumn<QString>("source");
+        // H.264 may conceal flipped bytes without reporting them, depending on its threads.
+        QTest::addColumn<bool>("reported");
         using clips::Damage;
         clips::Spec mpeg2 = clips::Spec::long_gop(100);
         mpeg2.codec = QStringList{"-c:v", "mpeg2video", "-g", "100"};
         const QString mxf = clips::numbered(out("nguồn.mxf"), mpeg2);
         const QString mkv = clips::numbered(out("nguồn.mkv"), clips::Spec::long_gop(100));
-        QTest::newRow("mp4, bytes zeroed") << clips::damaged(_clip, out("zeroed.mp4"), 0.45, 0.47, Damage::ZEROED);
-        QTest::newRow("mp4, bytes flipped") << clips::damaged(_clip, out("flipped.mp4"), 0.3, 0.7, Damage::FLIPPED);
-        QTest::newRow("mkv, bytes flipped") << clips::damaged(mkv, out("flipped.mkv"), 0.3, 0.7, Damage::FLIPPED);
-        QTest::newRow("mxf, bytes zeroed") << clips::damaged(mxf, out("zeroed.mxf"), 0.45, 0.47, Damage::ZEROED);
-        QTest::newRow("mxf, bytes flipped") << clips::damaged(mxf, out("flipped.mxf"), 0.3, 0.7, Damage::FLIPPED);
+        QTest::newRow("mp4, bytes zeroed") << clips::damaged(_clip, out("zeroed.mp4"), 0.45, 0.47, Damage::ZEROED)
+                                             << true;
+        QTest::newRow("mp4, bytes flipped") << clips::damaged(_clip, out("flipped.mp4"), 0.3, 0.7, Damage::FLIPPED)
+                                             << false;
+        QTest::newRow("mkv, bytes flipped") << clips::damaged(mkv, out("flipped.mkv"), 0.3, 0.7, Damage::FLIPPED)
+                                             << false;
+        QTest::newRow("mxf, bytes zeroed") << clips::damaged(mxf, out("zeroed.mxf"), 0.45, 0.47, Damage::ZEROED)
+                                             << true;
+        QTest::newRow("mxf, bytes flipped") << clips::damaged(mxf, out("flipped.mxf"), 0.3, 0.7, Damage::FLIPPED)
+                                             << true;
     }
     void exports_past_damage()
     {
         QFETCH(QString, source);
+        QFETCH(bool, reported);
         const QString gif_path = out(QStringLiteral("past damage %1.gif").arg(QTest::currentDataTag()));
         ExportThread job(source, gif_path, 1.0, 2.0, small(10));
         Recorder recorder(job);
         job.run();
         QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
-        QVERIFY(job.frames_damaged() > 0);
+        if (reported)
+            QVERIFY(job.frames_damaged() > 0);
         // The picture before a damaged one stands in for it: the GIF keeps its length and its timing.
         const gif_reader::Gif gif = gif_reader::read(gif_path);
         QCOMPARE(gif.frames.size(), job.expected_frames());
@@ -291,7 +362,8 @@ private slots:
         Recorder recorder(new_job);
         new_job.run();
         QCOMPARE(recorder.events, QStringList{"done"});
-        QVERIFY(old_cancelled.wait(20000) || old_cancelled.count() == 1);
+        // The spy counts on the worker's thread: the signal may have come before the wait.
+        QVERIFY(old_cancelled.count() == 1 || old_cancelled.wait(20000));
 
         QCOMPARE(gif_reader::read(target).frames.size(), 25);
     }

@@ -219,6 +219,10 @@ private slots:
             << QStringList{"--start", "0.1", "--end", "0.5", "--width", "100", "--fps", "10", "--speed", "2",
                            "--reverse"}
             << ": 100x56 @ 10 fps, 2 frame, ";
+        QTest::newRow("our engine") << QStringList{"--duration", "0.4", "--encoder", "vellumo"}
+                                    << ": 256x144 @ 12.5 fps, 5 frame, ";
+        QTest::newRow("FFmpeg's encoder") << QStringList{"--duration", "0.4", "--encoder", "ffmpeg"}
+                                          << ": 256x144 @ 12.5 fps, 5 frame, ";
     }
     void export_mode_writes_a_gif()
     {
@@ -266,6 +270,8 @@ private slots:
                                               << "--quality: 5 is not a number from 10 to 100";
         QTest::newRow("not a number") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--fps", "fast"}
                                       << "--fps: fast is not a number";
+        QTest::newRow("unknown encoder") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--encoder", "gifsicle"}
+                                         << "--encoder: unknown encoder gifsicle";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
                                         << "AvError: No such file or directory";
         QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}

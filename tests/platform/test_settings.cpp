@@ -286,6 +286,24 @@ private slots:
         QCOMPARE(settings::get("batch_sort", "them"), QJsonValue("name"));
     }
 
+    void the_gif_encoder_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<int>("engine");
+        const int built_in = int(encoder::Settings{}.engine);
+        QTest::newRow("vellumo") << QJsonValue("vellumo") << int(encoder::Engine::vellumo);
+        QTest::newRow("ffmpeg") << QJsonValue("ffmpeg") << int(encoder::Engine::ffmpeg);
+        QTest::newRow("unknown name") << QJsonValue("gifski") << built_in;
+        QTest::newRow("not a text") << QJsonValue(3) << built_in;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << built_in;
+    }
+    void the_gif_encoder()
+    {
+        QFETCH(QJsonValue, stored);
+        settings::save(stored.isUndefined() ? Map::object() : Map{{"encoder", settings::_from_qt(stored)}});
+        QTEST(int(settings::engine()), "engine");
+    }
+
     void every_set_writes_the_whole_map()
     {
         settings::save(Map{{"zz_unknown", {{"b", 2}, {"a", 1}}}, {"language", "vi"}});

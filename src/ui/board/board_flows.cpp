@@ -2,6 +2,8 @@
 // the clip list and the files; the panel only shows them.
 #include "ui/main_window.h"
 
+#include "ui/batch/batch_panel.h"
+
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
@@ -35,6 +37,8 @@ void MainWindow::_open_board()
 
 void MainWindow::show_board()
 {
+    if (_batch_takes_board())
+        return;
     if (export_thread) {
         _huy_ngay();
         return;

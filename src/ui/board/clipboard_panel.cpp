@@ -102,7 +102,9 @@ ClipboardPanel::ClipboardPanel(QWidget* parent) : QFrame(parent)
 
 int ClipboardPanel::_compute_tile_width() const
 {
-    const int room = _scroll->viewport()->width() - 6 - GRID_SPACING * (_cols - 1);
+    // A hidden panel's viewport has not been laid out: it will be the panel less its side margins.
+    const int viewport = isVisible() ? _scroll->viewport()->width() : width() - 2 * theme::PAD;
+    const int room = viewport - 6 - GRID_SPACING * (_cols - 1);
     return std::clamp(room / _cols, MIN_TILE, MAX_TILE);
 }
 
@@ -165,6 +167,9 @@ void ClipboardPanel::_show_play_state()
 
 void ClipboardPanel::_relayout()
 {
+    // Narrower than its minimum, the panel is being slid in or out: its tiles keep the width it will have.
+    if (width() < minimumWidth())
+        return;
     const int width = _compute_tile_width();
     if (std::abs(width - _tile_w) <= 2)
         return;

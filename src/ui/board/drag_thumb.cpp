@@ -73,7 +73,11 @@ void DragThumb::set_playing(bool on)
         return;
     }
     _movie->stop();
-    _movie->jumpToFrame(0);
+    // A tile nobody sees decodes nothing: its first frame is read when it is first drawn.
+    if (isVisible())
+        _movie->jumpToFrame(0);
+    else
+        _rewind = true;
     update();
 }
 
@@ -91,6 +95,11 @@ QRect DragThumb::picture_rect() const
 
 void DragThumb::paintEvent(QPaintEvent*)
 {
+    if (_rewind) {
+        _rewind = false;
+        if (_movie->state() == QMovie::NotRunning)
+            _movie->jumpToFrame(0);
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;

@@ -49,6 +49,7 @@ private:
     QMovie* _movie;
     QSize _native;
     std::optional<QPoint> _press;
+    bool _rewind = false;  // the first frame is still to be shown
 };
 
 }  // namespace board

@@ -148,8 +148,11 @@ void MainWindow::_toggle_side(bool on)
 
 void MainWindow::_toggle_board(bool on)
 {
-    if (on && board->isHidden())
+    if (on && board->isHidden()) {
+        // Tiles made for the width the board is about to have, so the slide in never resizes them.
+        board->resize(_right_w, std::max(1, board->height()));
         board->refill(clips);
+    }
     _toggle_tier(board, on);
     follow(btn_board_tgl, on);
 }

@@ -2,6 +2,7 @@
 // The columns and rows that other parts of the window fill are placed here as frames of their final name and size.
 #include "ui/main_window.h"
 
+#include "ui/batch/batch_panel.h"
 #include "ui/chong_dai.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
@@ -11,18 +12,6 @@
 #include <QVBoxLayout>
 
 namespace app {
-
-namespace {
-
-QFrame* column_frame(const char* name, int min_width)
-{
-    auto* frame = new QFrame;
-    frame->setObjectName(QLatin1String(name));
-    frame->setMinimumWidth(min_width);
-    return frame;
-}
-
-}  // namespace
 
 QSplitter* MainWindow::_build_stack_column(const QList<QWidget*>& tiers)
 {
@@ -73,7 +62,12 @@ QWidget* MainWindow::_build_cut_column()
 QWidget* MainWindow::_build_cut_page()
 {
     fetch_panel = new QWidget;
-    batch = column_frame("FetchPanel", 240);
+    batch = new batch::BatchPanel([this](const QString& kind, const QString& text, bool primary) {
+        return _foot_button(kind, text, primary);
+    });
+    connect(batch, &batch::BatchPanel::xin_chay, this, &MainWindow::_batch_chay);
+    connect(batch, &batch::BatchPanel::doi_khac, this, &MainWindow::_sync_readout);
+    connect(batch, &batch::BatchPanel::vua_tha, this, [this] { _dat_vung(QStringLiteral("hang")); });
     trans = new QWidget;
     _left = _build_stack_column({fetch_panel, batch, trans});
     for (QWidget* tier : {fetch_panel, static_cast<QWidget*>(batch), trans})

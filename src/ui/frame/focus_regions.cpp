@@ -2,6 +2,8 @@
 // export target the output readout describes. A press anywhere in the window chooses the region under it.
 #include "ui/main_window.h"
 
+#include "ui/batch/batch_panel.h"
+
 #include "ui/widgets/vong_sang.h"
 
 #include <QEvent>
@@ -54,8 +56,10 @@ void MainWindow::_dat_vung(const QString& name)
     _vung = chosen;
     for (auto it = _vong.begin(); it != _vong.end(); ++it)
         it.value()->sang(it.key() == chosen);
-    if (VUNG_XUAT().contains(chosen))
+    if (VUNG_XUAT().contains(chosen) && chosen != _dich) {
         _dich = chosen;
+        _sync_readout();  // the readout and the Export button describe the new target
+    }
 }
 
 std::optional<QString> MainWindow::_vung_cua(QObject* object) const

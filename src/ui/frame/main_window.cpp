@@ -47,6 +47,8 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     video->setFocus();
     _pick_preset(*preset_key);
     _arm_update_check();
+    QTimer::singleShot(1500, this, &MainWindow::_sweep_cache);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::_cleanup_on_quit);
 }
 
 MainWindow::~MainWindow()

@@ -3,6 +3,8 @@
 // never waits for the worker: it is cut loose and winds down on its own.
 #include "ui/main_window.h"
 
+#include "ui/batch/batch_panel.h"
+
 #include "core/numbers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
@@ -44,6 +46,8 @@ void MainWindow::_invalidate_preview()
 
 void MainWindow::export_gif()
 {
+    if (_batch_takes_export())
+        return;
     if (export_thread) {
         _huy_ngay();
         return;

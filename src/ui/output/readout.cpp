@@ -2,6 +2,8 @@
 // recomputed after every change that alters the GIF or what the buttons can do.
 #include "ui/main_window.h"
 
+#include "ui/batch/batch_panel.h"
+
 #include "core/numbers.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"
@@ -24,8 +26,17 @@ void MainWindow::_sync_readout()
     const bool busy = export_thread != nullptr;
     const bool has = info.has_value();
 
+    const int queued = _dich == QStringLiteral("hang") ? batch->cho_chay() : 0;
     btn_export->setText(i18n::t(QStringLiteral("act.export")));
     btn_export->setEnabled(has || busy);
+    if (batch->dang_chay()) {
+        btn_export->setText(i18n::t(QStringLiteral("batch.stop")));
+        btn_export->setEnabled(true);
+    } else if (queued > 0) {
+        btn_export->setText(queued == 1 ? i18n::t(QStringLiteral("batch.run_1"))
+                                        : i18n::t(QStringLiteral("batch.run_n"), {{QStringLiteral("n"), queued}}));
+        btn_export->setEnabled(!busy);
+    }
     if (busy) {
         _dat_nut_chay(true);
     } else {

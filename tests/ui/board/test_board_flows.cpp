@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QVariantAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +39,16 @@ void when_shown(const std::function<void(T&)>& act)
         }
     });
     poll->start(10);
+}
+
+// Types the path into the dialog's name field, as a user does: selectFile alone may lose the race with the
+// dialog's own loading of the folder.
+void pick(QFileDialog& dialog, const QString& path)
+{
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    else
+        dialog.selectFile(path);
 }
 
 QByteArray bytes(const QString& path)
@@ -97,6 +110,63 @@ private slots:
         QCOMPARE(w->board->tiles().size(), 3);
     }
 
+    void board_sliding_in_alone_keeps_its_tiles()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif"))};
+        w->btn_side_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        w->_open_board();
+        QVERIFY(w->_truot_may);
+        const QList<board::ClipTile*> made = w->board->tiles();
+        const int width = w->board->tile_width();
+        QTRY_VERIFY(!w->_truot_may);
+        QTest::qWait(board::ClipboardPanel::SETTLE_MS + 40);
+        // Made for the board's final width while it was hidden: the slide resized nothing.
+        QCOMPARE(w->board->tiles(), made);
+        QCOMPARE(w->board->tile_width(), width);
+        QCOMPARE(made[0]->width(), w->board->tile_width());
+    }
+
+    void adding_keeps_25_newest_data()
+    {
+        QTest::addColumn<bool>("oldest_on_clipboard");
+        QTest::newRow("the 26th deletes the oldest file") << false;
+        QTest::newRow("except the file on the clipboard") << true;
+    }
+
+    void adding_keeps_25_newest()
+    {
+        QFETCH(bool, oldest_on_clipboard);
+        w->_open_board();
+        QList<board::Clip> added;
+        for (int i = 1; i <= board::MAX_ITEMS; ++i) {
+            added.append(fresh(QStringLiteral("keep_%1.gif").arg(i)));
+            w->_them_clip(added.last().path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        }
+        if (oldest_on_clipboard)
+            w->_board_copy(w->clips.first());
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+
+        const board::Clip extra = fresh(QStringLiteral("keep_26.gif"));
+        w->_them_clip(extra.path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.first().path, added[1].path);
+        QCOMPARE(QFileInfo::exists(added[0].path), oldest_on_clipboard);
+        // The visible board follows at once, the newest at the top left.
+        QCOMPARE(w->board->tiles().size(), board::MAX_ITEMS);
+        QCOMPARE(w->board->tiles()[0]->clip().path, extra.path);
+
+        // Sent again, a clip moves to the newest place and is not doubled.
+        w->_them_clip(added[5].path, QStringLiteral("90p · 10 fps · 0,6 s"));
+        QCOMPARE(w->clips.size(), board::MAX_ITEMS);
+        QCOMPARE(w->clips.last().path, added[5].path);
+        QCOMPARE(std::count_if(w->clips.begin(), w->clips.end(),
+                               [&](const board::Clip& clip) { return clip.path == added[5].path; }),
+                 1);
+        QCOMPARE(w->board->tiles()[0]->clip().path, added[5].path);
+        QCOMPARE(w->board->tiles()[1]->clip().path, extra.path);
+    }
+
     void copy_again()
     {
         const board::Clip clip = fresh(QStringLiteral("copy me.gif"));
@@ -150,7 +220,7 @@ private slots:
         when_shown<QFileDialog>([&](QFileDialog& dialog) {
             title = dialog.windowTitle();
             offered = dialog.selectedFiles().value(0);
-            dialog.selectFile(chosen);
+            pick(dialog, chosen);
             if (existing)  // the dialog asks before replacing it
                 when_shown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
             static_cast<QDialog&>(dialog).accept();
@@ -175,7 +245,7 @@ private slots:
         // A folder that does not exist: the alert with the system's words, nothing written.
         const QString nowhere = dir.filePath(QStringLiteral("no such folder/x.gif"));
         when_shown<QFileDialog>([&nowhere](QFileDialog& dialog) {
-            dialog.selectFile(nowhere);
+            pick(dialog, nowhere);
             static_cast<QDialog&>(dialog).accept();
         });
         QString shown;

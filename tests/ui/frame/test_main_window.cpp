@@ -4,6 +4,7 @@
 #include "presentation/theme.h"
 #include "support/pixels.h"
 #include "ui/chong_dai.h"
+#include "ui/batch/batch_panel.h"
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"

@@ -1,0 +1,123 @@
+#include "gif_engine.h"
+
+#include "error.h"
+
+#include <QDir>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace gif {
+
+Engine::Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
+               int threads)
+    : _workers(threads),
+      _size(size),
+      _reverse(settings.reverse),
+      _strength(settings.diffusion()),
+      _keep(settings.stillness()),
+      _stride(Histogram::stride(frames, size)),
+      _histogram(std::min(settings.colors(), 255)),
+      _writer(destination, size, settings.fps, _workers)
+{
+#ifdef __GLIBC__
+    // Pictures go straight back to the system when freed. Otherwise glibc raises its threshold after the
+    // first large free and each thread's heap keeps pictures it freed, so memory would creep up with the
+    // length of the stretch.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+Engine::~Engine()
+{
+    for (auto& [index, picture] : _pending)
+        picture.wait();
+}
+
+void Engine::take(int pass, std::function<QImage()> picture)
+{
+    const std::int64_t index = _taken++;
+    if (pass == 0 && !_reverse && index % _stride != 0)
+        return;
+    _pending.emplace_back(index, _workers.submit(std::move(picture)));
+    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+        use_oldest(pass);
+}
+
+void Engine::use_oldest(int pass)
+{
+    const std::int64_t index = _pending.front().first;
+    const QImage picture = _pending.front().second.get();
+    _pending.pop_front();
+    if (picture.size() != _size || picture.format() != QImage::Format_RGB888)
+        throw vellumo::Error(QStringLiteral("a frame came out at the wrong size"));
+    if (pass > 0) {
+        write(picture);
+        return;
+    }
+    if (index % _stride == 0)
+        _histogram.add(picture);
+    if (_reverse)
+        spool(picture);
+}
+
+void Engine::end_pass(int pass)
+{
+    while (!_pending.empty())
+        use_oldest(pass);
+    if (pass == 0) {
+        if (_taken == 0)
+            throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+        const Palette palette = _histogram.build();
+        _remapper.emplace(palette, _strength, _keep);
+        _writer.start(palette);
+    }
+    _taken = 0;
+}
+
+void Engine::finish()
+{
+    for (std::int64_t i = _spooled - 1; i >= 0; --i)
+        write(unspool(i));
+    _writer.finish();
+}
+
+void Engine::write(const QImage& picture)
+{
+    static const std::vector<std::uint8_t> none;
+    auto indices = std::make_shared<const std::vector<std::uint8_t>>(
+        _remapper->remap(picture, _shown ? *_shown : none, _workers));
+    _shown = indices;
+    _writer.add(std::move(indices));
+}
+
+void Engine::spool(const QImage& picture)
+{
+    if (!_spool) {
+        _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
+        if (!_spool->open())
+            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileTemplate(), _spool->errorString()));
+    }
+    const qint64 row = qint64(_size.width()) * 3;
+    for (int y = 0; y < _size.height(); ++y) {
+        if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
+            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileName(), _spool->errorString()));
+    }
+    ++_spooled;
+}
+
+QImage Engine::unspool(std::int64_t index)
+{
+    const qint64 row = qint64(_size.width()) * 3;
+    QImage picture(_size, QImage::Format_RGB888);
+    if (picture.isNull() || !_spool->seek(index * row * _size.height()))
+        throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+    for (int y = 0; y < _size.height(); ++y) {
+        if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
+            throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+    }
+    return picture;
+}
+
+}  // namespace gif

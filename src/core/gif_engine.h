@@ -1,0 +1,71 @@
+// Vellumo's own GIF engine: one palette for the whole stretch from a histogram of a budget of its frames,
+// then every frame remapped, dithered and written in order. Forwards it takes the stretch twice (the first
+// time for the palette, the second to write), so memory does not grow with the stretch's length; reversed it
+// takes it once and keeps the frames in a temporary file, which it then reads from the end.
+#pragma once
+
+#include "encoder.h"
+#include "gif_frames.h"
+#include "gif_palette.h"
+#include "gif_remap.h"
+#include "gif_workers.h"
+
+#include <QImage>
+#include <QTemporaryFile>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <optional>
+#include <utility>
+
+namespace gif {
+
+class Engine {
+public:
+    // Opens the output (throws vellumo::Error when it cannot be written). `frames` is how many frames the
+    // stretch should give; `threads` work besides the caller.
+    Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
+           int threads);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // How many times the caller goes through the stretch.
+    int passes() const { return _reverse ? 1 : 2; }
+    // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
+    // RGB at the output size; it runs on a worker thread, and only for the frames the pass needs.
+    void take(int pass, std::function<QImage()> picture);
+    // After the last frame of a pass. Throws vellumo::Error when the first pass had no frame.
+    void end_pass(int pass);
+    // Writes what is left and the trailer. The file is complete but not yet in place.
+    void finish();
+    // Moves the finished file into place.
+    void commit() { _writer.commit(); }
+
+    // Called on the calling thread after each frame has reached the file.
+    void on_written(std::function<void()> callback) { _writer.written = std::move(callback); }
+
+private:
+    void use_oldest(int pass);
+    void write(const QImage& picture);
+    void spool(const QImage& picture);
+    QImage unspool(std::int64_t index);
+
+    Workers _workers;  // first in, last out: everything below may still have work queued on it
+    QSize _size;
+    bool _reverse;
+    double _strength;
+    double _keep;
+    std::int64_t _stride;
+    std::int64_t _taken = 0;
+    std::deque<std::pair<std::int64_t, std::future<QImage>>> _pending;
+    Histogram _histogram;
+    std::optional<Remapper> _remapper;
+    FrameWriter _writer;
+    std::shared_ptr<const std::vector<std::uint8_t>> _shown;
+    std::optional<QTemporaryFile> _spool;
+    std::int64_t _spooled = 0;
+};
+
+}  // namespace gif

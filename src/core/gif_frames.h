@@ -1,0 +1,62 @@
+// Writes indexed frames into a looping GIF with one global palette. A pixel that shows the colour already
+// on screen becomes transparent and each frame keeps only the rectangle that changes, which loses nothing;
+// frames are compressed (giflib's LZW) in parallel and written in order. The file is written beside its
+// destination and takes the destination's place in one rename only when it is committed.
+#pragma once
+
+#include "gif_palette.h"
+#include "gif_workers.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QSize>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace gif {
+
+class FrameWriter {
+public:
+    using Indices = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    // Opens the output; throws vellumo::Error when the destination cannot be written. Every frame lasts
+    // one interval of `fps`, rounded to hundredths of a second so that the intervals add up.
+    FrameWriter(const QString& destination, QSize size, double fps, Workers& workers);
+    ~FrameWriter();
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+
+    // Writes the header with the palette, before the first frame.
+    void start(const Palette& palette);
+    // Queues the next frame, size.width() × size.height() palette indices; writes the frames that are ready.
+    void add(Indices frame);
+    // Writes the frames still queued and the trailer. The file is complete but not yet in place.
+    void finish();
+    // Moves the finished file into place.
+    void commit();
+
+    // Called on the calling thread after each frame has reached the file.
+    std::function<void()> written;
+
+private:
+    void write_oldest();
+    void put(const QByteArray& bytes);
+
+    QSaveFile _file;
+    QSize _size;
+    int _transparent = 0;  // the index after the palette's colours
+    int _table_bits = 1;   // the colour table has 2^bits entries
+    std::vector<Colour> _table;
+    std::int64_t _rate_num = 1;
+    std::int64_t _rate_den = 1;
+    Workers& _workers;
+    Indices _previous;
+    std::int64_t _count = 0;
+    std::deque<std::future<QByteArray>> _pending;
+};
+
+}  // namespace gif

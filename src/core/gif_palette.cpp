@@ -1,0 +1,99 @@
+#include "gif_palette.h"
+
+#include "error.h"
+
+#include <algorithm>
+#include <libimagequant.h>
+#include <omp.h>
+
+namespace gif {
+
+namespace {
+
+// The picture at half size (whole pixels averaged in blocks of two by two), as RGBA for libimagequant.
+std::vector<liq_color> halved(const QImage& picture)
+{
+    const int w = std::max(1, picture.width() / 2);
+    const int h = std::max(1, picture.height() / 2);
+    const int step_x = picture.width() >= 2 ? 2 : 1;
+    const int step_y = picture.height() >= 2 ? 2 : 1;
+    std::vector<liq_color> out(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* top = picture.constScanLine(y * step_y);
+        const std::uint8_t* bottom = picture.constScanLine(y * step_y + step_y - 1);
+        liq_color* row = out.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const int a = x * step_x * 3;
+            const int b = a + (step_x - 1) * 3;
+            for (int c = 0; c < 3; ++c) {
+                const int sum = top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c];
+                (&row[x].r)[c] = static_cast<unsigned char>((sum + 2) / 4);
+            }
+            row[x].a = 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Histogram::Histogram(int colours)
+    : _colours(std::clamp(colours, 2, 255)), _attr(liq_attr_create()), _histogram(nullptr)
+{
+    if (!_attr)
+        throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
+    liq_set_max_colors(_attr, _colours);
+    liq_set_speed(_attr, 4);
+    _histogram = liq_histogram_create(_attr);
+    if (!_histogram) {
+        liq_attr_destroy(_attr);
+        throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
+    }
+}
+
+Histogram::~Histogram()
+{
+    liq_histogram_destroy(_histogram);
+    liq_attr_destroy(_attr);
+}
+
+void Histogram::add(const QImage& picture)
+{
+    std::vector<liq_color> pixels = halved(picture);
+    const int w = std::max(1, picture.width() / 2);
+    const int h = std::max(1, picture.height() / 2);
+    liq_image* image = liq_image_create_rgba(_attr, pixels.data(), w, h, 0);
+    if (!image)
+        throw vellumo::Error(QStringLiteral("libimagequant: cannot take a %1×%2 picture").arg(w).arg(h));
+    const liq_error added = liq_histogram_add_image(_histogram, _attr, image);
+    liq_image_destroy(image);
+    if (added != LIQ_OK)
+        throw vellumo::Error(QStringLiteral("libimagequant: cannot add a picture (%1)").arg(int(added)));
+    _empty = false;
+}
+
+Palette Histogram::build()
+{
+    if (_empty)
+        throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
+    // The cap holds for the parallel regions this thread starts, not for the rest of the process.
+    omp_set_num_threads(QUANTISER_THREADS);
+    liq_result* result = nullptr;
+    const liq_error quantised = liq_histogram_quantize(_histogram, _attr, &result);
+    if (quantised != LIQ_OK || !result)
+        throw vellumo::Error(QStringLiteral("libimagequant: cannot build a palette (%1)").arg(int(quantised)));
+    const liq_palette* found = liq_get_palette(result);
+    Palette palette;
+    for (unsigned i = 0; i < found->count; ++i)
+        palette.colours.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
+    liq_result_destroy(result);
+    return palette;
+}
+
+std::int64_t Histogram::stride(std::int64_t frames, QSize size)
+{
+    const std::int64_t halved = std::int64_t(std::max(1, size.width() / 2)) * std::max(1, size.height() / 2);
+    return std::max<std::int64_t>(1, (frames * halved + PIXEL_BUDGET - 1) / PIXEL_BUDGET);
+}
+
+}  // namespace gif

@@ -1,0 +1,52 @@
+// The one palette of a GIF: a histogram of pixels gathered from a budget of the stretch's frames, quantised by
+// libimagequant. Frames are added at half size, which evens out noise the palette should not spend colours on.
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct liq_attr;
+struct liq_histogram;
+
+namespace gif {
+
+using Colour = std::array<std::uint8_t, 3>;
+
+struct Palette {
+    std::vector<Colour> colours;  // at most 255: the GIF keeps one index free for transparency
+
+    int size() const { return static_cast<int>(colours.size()); }
+};
+
+class Histogram {
+public:
+    // Pixels the histogram is meant to hold; the engine picks frames to stay near it.
+    static constexpr std::int64_t PIXEL_BUDGET = 6'000'000;
+    // Threads libimagequant may use for itself; a fixed number keeps its result the same on every machine.
+    static constexpr int QUANTISER_THREADS = 4;
+
+    // `colours` is the palette size wanted, 2..255.
+    explicit Histogram(int colours);
+    ~Histogram();
+    Histogram(const Histogram&) = delete;
+    Histogram& operator=(const Histogram&) = delete;
+
+    // Adds the pixels of a packed 24-bit RGB picture.
+    void add(const QImage& picture);
+    // Quantises what was added. Throws vellumo::Error when nothing was added or libimagequant fails.
+    Palette build();
+
+    // Of `frames` frames of `size`, every how-many-th goes into the histogram.
+    static std::int64_t stride(std::int64_t frames, QSize size);
+
+private:
+    int _colours;
+    liq_attr* _attr;
+    liq_histogram* _histogram;
+    bool _empty = true;
+};
+
+}  // namespace gif

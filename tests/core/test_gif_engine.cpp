@@ -1,0 +1,273 @@
+// Vellumo's GIF engine, through the export worker and piece by piece: the same bytes on any number of
+// threads, frames that decode back exactly as the engine indexed them, the palette's size, and memory that
+// does not grow with the length of the stretch.
+#include "core/av.h"
+#include "core/export_thread.h"
+#include "core/gif_frames.h"
+#include "core/gif_palette.h"
+#include "core/gif_remap.h"
+#include "support/clips.h"
+#include "support/gif_reader.h"
+
+#include <QPainter>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+encoder::Settings ours(QSize size, double fps, int quality)
+{
+    encoder::Settings settings;
+    settings.engine = encoder::Engine::vellumo;
+    settings.width = size.width();
+    settings.height = size.height();
+    settings.fps = fps;
+    settings.quality = quality;
+    return settings;
+}
+
+// Runs one export to its end; the failure text, or empty when it was done.
+QString export_with(const QString& clip, const QString& gif, double start, double duration,
+                    const encoder::Settings& settings, const std::optional<grade::Grade>& look = std::nullopt,
+                    int threads = 0)
+{
+    ExportThread job(clip, gif, start, duration, settings, look);
+    if (threads > 0)
+        job.set_threads(threads);
+    QString result = QStringLiteral("no end signal");
+    QObject::connect(job.sig(), &ExportSignals::done, [&] { result.clear(); });
+    QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message) { result = message; });
+    job.run();
+    return result;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A clip with fine detail and grain, where the dither and the kept pixels have work to do.
+QString detailed(const QString& path, double seconds, QSize size)
+{
+    const QString error = clips::ffmpeg(
+        {"-f", "lavfi", "-i",
+         QStringLiteral("testsrc2=s=%1x%2:r=25:d=%3,noise=alls=8:allf=t").arg(size.width()).arg(size.height()).arg(seconds),
+         "-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-bf", "2", "-pix_fmt", "yuv420p", path});
+    if (!error.isEmpty())
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return path;
+}
+
+// Peak resident memory, in kB, of the program exporting `duration` seconds of `clip` in a process of its own.
+long peak_kb_of_export(const QString& clip, const QString& gif, double duration, bool reverse)
+{
+    QStringList args{"--export", clip, "-o", gif, "--duration", QString::number(duration), "--height", "360",
+                     "--fps", "25", "--quality", "70", "--encoder", "vellumo"};
+    if (reverse)
+        args << QStringLiteral("--reverse");
+    std::vector<QByteArray> bytes{qgetenv("VELLUMO_BINARY")};
+    for (const QString& arg : args)
+        bytes.push_back(arg.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& arg : bytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+}
+
+}  // namespace
+
+class TestGifEngine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QString _detail;  // 2 s, 320×180
+
+    QString out(const QString& name) const { return _dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        QVERIFY(_dir.isValid());
+        _detail = detailed(out(QStringLiteral("chi tiết.mp4")), 2.0, {320, 180});
+    }
+
+    void same_bytes_on_any_number_of_threads_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<bool>("graded");
+        QTest::newRow("forwards") << false << 1.0 << false;
+        QTest::newRow("reversed") << true << 1.0 << false;
+        QTest::newRow("graded at half speed") << false << 0.5 << true;
+    }
+    void same_bytes_on_any_number_of_threads()
+    {
+        QFETCH(bool, reverse);
+        QFETCH(double, speed);
+        QFETCH(bool, graded);
+        encoder::Settings settings = ours({320, 180}, 25, 70);
+        settings.reverse = reverse;
+        settings.speed = speed;
+        grade::Grade look;
+        look.saturation = 40;
+        look.rotate = 3;
+        QByteArray first;
+        for (const int threads : {1, 4, 15}) {
+            const QString gif = out(QStringLiteral("threads %1.gif").arg(threads));
+            QCOMPARE(export_with(_detail, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
+                     QString());
+            const QByteArray bytes = contents(gif);
+            QVERIFY(bytes.size() > 1000);
+            if (first.isEmpty())
+                first = bytes;
+            QVERIFY2(bytes == first, qPrintable(QStringLiteral("%1 threads differ").arg(threads)));
+        }
+        QCOMPARE(gif_reader::read(out(QStringLiteral("threads 1.gif"))).frames.size(), speed < 1 ? 60 : 30);
+    }
+
+    void decoded_frames_are_the_indexed_frames()
+    {
+        // A picture, the same again (nothing changes), a corner painted over, and back to the start.
+        const QImage still = clips::picture(out(QStringLiteral("still.png")), {160, 90});
+        QImage corner = still.copy();
+        QPainter(&corner).fillRect(QRect(100, 50, 40, 30), QColor(250, 30, 90));
+        const QList<QImage> pictures{still, still, corner, still};
+
+        gif::Histogram histogram(64);
+        for (const QImage& picture : pictures)
+            histogram.add(picture);
+        const gif::Palette palette = histogram.build();
+        QVERIFY(palette.size() > 8 && palette.size() <= 64);
+
+        gif::Workers workers(3);
+        const gif::Remapper remapper(palette, 0.8, 1.5);
+        const QString path = out(QStringLiteral("indexed.gif"));
+        QList<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+        {
+            gif::FrameWriter writer(path, still.size(), 30, workers);
+            writer.start(palette);
+            std::vector<std::uint8_t> shown;
+            for (const QImage& picture : pictures) {
+                auto indices = std::make_shared<const std::vector<std::uint8_t>>(remapper.remap(picture, shown, workers));
+                shown = *indices;
+                frames << indices;
+                writer.add(indices);
+            }
+            writer.finish();
+            writer.commit();
+        }
+
+        const gif_reader::Gif gif = gif_reader::read(path);
+        QCOMPARE(gif.frames.size(), frames.size());
+        for (int n = 0; n < frames.size(); ++n) {
+            const QImage& decoded = gif.frames[n];
+            QCOMPARE(decoded.size(), still.size());
+            for (int y = 0; y < decoded.height(); ++y) {
+                const std::uint8_t* row = decoded.constScanLine(y);
+                for (int x = 0; x < decoded.width(); ++x) {
+                    const gif::Colour& expected = palette.colours[(*frames[n])[std::size_t(y) * decoded.width() + x]];
+                    if (row[x * 3] != expected[0] || row[x * 3 + 1] != expected[1] || row[x * 3 + 2] != expected[2])
+                        QFAIL(qPrintable(QStringLiteral("frame %1 differs at %2,%3").arg(n).arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(*frames[1] == *frames[0]);  // nothing moved, so everything was kept
+        // 100 ÷ 30 hundredths a frame, rounded where each frame starts: the intervals add up.
+        QCOMPARE(gif.durations_cs, (QList<int>{3, 4, 3, 3}));
+        QCOMPARE(gif.loop, 0);
+    }
+
+    void nearest_colour_is_the_closest_entry()
+    {
+        gif::Palette palette;
+        palette.colours = {{0, 0, 0}, {255, 255, 255}, {200, 10, 10}, {10, 200, 10}};
+        const gif::Remapper remapper(palette, 1.0, 0.0);
+        QCOMPARE(remapper.nearest(20, 20, 20), 0);
+        QCOMPARE(remapper.nearest(240, 230, 250), 1);
+        QCOMPARE(remapper.nearest(180, 60, 40), 2);
+        QCOMPARE(remapper.nearest(60, 150, 0), 3);
+    }
+
+    void no_frame_uses_more_colours_than_the_palette_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("fewest colours") << 10;
+        QTest::newRow("fhd quality") << 90;
+        QTest::newRow("all 256 asked for") << 100;
+    }
+    void no_frame_uses_more_colours_than_the_palette()
+    {
+        QFETCH(int, quality);
+        const encoder::Settings settings = ours({320, 180}, 12.5, quality);
+        const QString gif = out(QStringLiteral("colours %1.gif").arg(quality));
+        QCOMPARE(export_with(_detail, gif, 0.0, 2.0, settings), QString());
+        const gif_reader::Gif read = gif_reader::read(gif);
+        QCOMPARE(read.frames.size(), 25);
+        QSet<QRgb> all;
+        for (const QImage& frame : read.frames) {
+            QSet<QRgb> used;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    used.insert(frame.pixel(x, y));
+            QVERIFY2(used.size() <= settings.colors(), qPrintable(QString::number(used.size())));
+            all.unite(used);
+        }
+        // Far more than a handful: the palette is really used.
+        QVERIFY2(all.size() > settings.colors() / 2, qPrintable(QString::number(all.size())));
+    }
+
+    void a_clip_of_one_colour()
+    {
+        const QString clip = out(QStringLiteral("một màu.mp4"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3060a0:s=160x90:r=25:d=1", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", clip}),
+                 QString());
+        const QString gif = out(QStringLiteral("một màu.gif"));
+        QCOMPARE(export_with(clip, gif, 0.0, 1.0, ours({160, 90}, 10, 70)), QString());
+        const gif_reader::Gif read = gif_reader::read(gif);
+        QCOMPARE(read.frames.size(), 10);
+        const QColor shown = read.frames.last().pixelColor(80, 45);
+        QVERIFY2(std::abs(shown.red() - 0x30) <= 3 && std::abs(shown.green() - 0x60) <= 3 && std::abs(shown.blue() - 0xa0) <= 3,
+                 qPrintable(shown.name()));
+    }
+
+    void memory_does_not_grow_with_the_stretch_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("forwards") << false;
+        QTest::newRow("reversed") << true;
+    }
+    void memory_does_not_grow_with_the_stretch()
+    {
+        QFETCH(bool, reverse);
+        static const QString clip = detailed(out(QStringLiteral("long.mp4")), 12.0, {960, 540});
+        // Holding every frame of 12 s at 640×360 would take 300 × 0.7 MB.
+        const long short_kb = peak_kb_of_export(clip, out(QStringLiteral("3 s.gif")), 3.0, reverse);
+        const long long_kb = peak_kb_of_export(clip, out(QStringLiteral("12 s.gif")), 12.0, reverse);
+        QVERIFY(short_kb > 0 && long_kb > 0);
+        QVERIFY2(long_kb <= short_kb * 1.1, qPrintable(QStringLiteral("3 s: %1 kB, 12 s: %2 kB").arg(short_kb).arg(long_kb)));
+        QCOMPARE(gif_reader::read(out(QStringLiteral("12 s.gif"))).frames.size(), 300);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGifEngine)
+#include "test_gif_engine.moc"
