@@ -1,5 +1,6 @@
-// Making a GIF as a user does: Ctrl+C puts the named GIF on the X clipboard as a file, Ctrl+E right after it puts
-// the same bytes where the dialog was told at once, Shift+Ctrl+S saves the frame under the playhead at full size.
+// Making a GIF as a user does: mark a stretch with the keys, Ctrl+C puts the named GIF of exactly that stretch on
+// the X clipboard as a file, Ctrl+E right after it puts the same bytes where the dialog was told at once, and
+// Shift+Ctrl+S saves the frame under the playhead at the source's full size.
 #include "e2e.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
@@ -26,12 +27,17 @@ QJsonObject video_stream(const QString& path)
     return Session::probe(path).value(QStringLiteral("streams")).toArray().first().toObject();
 }
 
-// Closes the save dialog with a typed path and waits until the main window has the keys again.
+void press(Session& session, const QString& keys, int times)
+{
+    for (int i = 0; i < times; ++i)
+        session.key(keys);
+}
+
+// Answers the save dialog titled `title` with `path` and waits until the main window has the keys again.
 bool save_as(Session& session, const QString& title, const QString& path)
 {
-    if (session.wait_window(title).isEmpty())
+    if (session.wait_window(title).isEmpty() || !session.fill(path))
         return false;
-    session.type(path);
     session.key(QStringLiteral("Return"));
     if (!Session::wait_for([&] { return session.windows(title) == 0; }))
         return false;
@@ -61,6 +67,11 @@ private slots:
         QVERIFY(!session.wait_window().isEmpty());
         QVERIFY(Session::wait_for([&] { return e2e::cut::strip(session.shot()).has_value(); }));
 
+        // IN at frame 6, OUT at frame 17: twelve frames, six of them at the Low preset's 12,5 fps.
+        press(session, QStringLiteral("Right"), 6);
+        session.key(QStringLiteral("i"));
+        press(session, QStringLiteral("Right"), 11);
+        session.key(QStringLiteral("o"));
         session.key(QStringLiteral("ctrl+c"));
         QString copied;
         QVERIFY(Session::wait_for([&] {
@@ -75,9 +86,10 @@ private slots:
         const QJsonObject gif = video_stream(copied);
         QCOMPARE(gif.value(QStringLiteral("width")).toInt(), 256);  // the Low preset never scales up
         QCOMPARE(gif.value(QStringLiteral("height")).toInt(), 144);
-        const gif_reader::Gif frames = gif_reader::read(copied);
-        QCOMPARE(frames.frames.size(), 25);  // 50 frames at 25 fps, as 12,5 fps
-        QCOMPARE(clips::read_number(frames.frames.first()), 0);  // the frame at IN
+        QList<int> numbers;
+        for (const QImage& frame : gif_reader::read(copied).frames)
+            numbers << clips::read_number(frame);
+        QCOMPARE(numbers, (QList<int>{6, 8, 10, 12, 14, 16}));  // from the frame at IN, every other one
 
         const QString target = QDir(session.home()).filePath(QStringLiteral("xuất ra.gif"));
         session.key(QStringLiteral("ctrl+e"));
@@ -86,18 +98,15 @@ private slots:
         QVERIFY(Session::wait_for([&] { return QFile::exists(target); }, 1000));
         QCOMPARE(bytes_of(target), bytes_of(copied));
 
-        for (int i = 0; i < 7; ++i)
-            session.key(QStringLiteral("Right"));
+        // Ten frames on from OUT, outside the stretch: the grab follows the playhead, not the marks.
+        session.key(QStringLiteral("shift+Right"));
+        session.key(QStringLiteral("shift+ctrl+s"));
         const QString grab = QDir(session.home()).filePath(QStringLiteral("khung hình"));
-        QVERIFY(Session::wait_for([&] {
-            session.key(QStringLiteral("shift+ctrl+s"));
-            return !session.wait_window(QStringLiteral("^Save image$"), 2000).isEmpty();
-        }));
         QVERIFY(save_as(session, QStringLiteral("^Save image$"), grab));
-        QVERIFY(Session::wait_for([&] { return QFile::exists(grab + QStringLiteral(".png")); }));
+        QVERIFY(Session::wait_for([&] { return QFile::exists(grab + QStringLiteral(".png")); }, 1000));
         const QImage picture(grab + QStringLiteral(".png"));
         QCOMPARE(picture.size(), QSize(256, 144));
-        QCOMPARE(clips::read_number(picture.convertToFormat(QImage::Format_RGB888)), 7);
+        QCOMPARE(clips::read_number(picture.convertToFormat(QImage::Format_RGB888)), 27);
     }
 };
 
