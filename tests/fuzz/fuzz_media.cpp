@@ -7,27 +7,30 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/log.h>
 }
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input: the engine reads paths, as the program does.
+// One file per fuzzing process, rewritten for every input, in memory where the system offers it (/dev/shm):
+// the engine reads paths, as the program does. The folder goes when the process ends.
 const QString& scratch(const char* name)
 {
-    static const QString folder = [] {
-        const QString path = QDir::temp().filePath(QStringLiteral("vellumo-fuzz-%1").arg(QCoreApplication::applicationPid()));
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QTemporaryDir folder(
+        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/vellumo-fuzz-XXXXXX"));
     static QHash<QString, QString> paths;
     QString& path = paths[QLatin1String(name)];
     if (path.isEmpty())
-        path = QDir(folder).filePath(QLatin1String(name));
+        path = folder.filePath(QLatin1String(name));
     return path;
 }
 
@@ -36,6 +39,8 @@ const QString& scratch(const char* name)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     av_log_set_level(AV_LOG_QUIET);
+    // One thread a decoder: thread start-ups would cost more than the tiny inputs, and a run takes one path.
+    av_cpu_force_count(1);
     static QCoreApplication app(*argc, *argv);
     return 0;
 }
@@ -63,8 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.width = 32;
     settings.height = 18;
     settings.quality = 30;
+    // Both GIF engines, by the input's length: a mutation that grows or shrinks it tries the other one.
+    settings.engine = size % 2 == 0 ? encoder::Engine::ffmpeg : encoder::Engine::vellumo;
     {
         ExportThread job(source, scratch("output.gif"), 0.0, 0.3, settings);
+        job.set_threads(1);
         job.run();  // reports through its signals; nobody listens
     }
     QFile::remove(scratch("output.gif"));
