@@ -32,7 +32,8 @@ struct Settings {
     int colors() const;
     // The dither option of FFmpeg's paletteuse: ordered Bayer compresses far better, Sierra is smoother.
     QString dither() const;
-    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.5..0.85.
+    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.3..0.55. More
+    // smooths gradients; on grainy footage it only adds noise the eye does not miss and the file pays for.
     double diffusion() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
     // still stay, which keeps still parts still and the file small; 0 at the top quality.

@@ -85,11 +85,8 @@ void Engine::finish()
 
 void Engine::write(const QImage& picture)
 {
-    static const std::vector<std::uint8_t> none;
-    auto indices = std::make_shared<const std::vector<std::uint8_t>>(
-        _remapper->remap(picture, _shown ? *_shown : none, _workers));
-    _shown = indices;
-    _writer.add(std::move(indices));
+    _shown = _remapper->start(std::make_shared<const QImage>(picture), _shown, _workers);
+    _writer.add(_shown.indices, _shown.bands);
 }
 
 void Engine::spool(const QImage& picture)

@@ -63,7 +63,7 @@ private:
     Histogram _histogram;
     std::optional<Remapper> _remapper;
     FrameWriter _writer;
-    std::shared_ptr<const std::vector<std::uint8_t>> _shown;
+    Remapped _shown;
     std::optional<QTemporaryFile> _spool;
     std::int64_t _spooled = 0;
 };

@@ -134,13 +134,16 @@ FrameWriter::~FrameWriter()
         frame.wait();
 }
 
-void FrameWriter::add(Indices frame)
+void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready)
 {
     const std::int64_t n = _count++;
     const int delay = static_cast<int>(start_cs(n + 1, _rate_num, _rate_den) - start_cs(n, _rate_num, _rate_den));
     Indices before = _previous;
     _previous = frame;
-    _pending.push_back(_workers.submit([this, frame, before, delay]() {
+    // The frame's bands were queued before this task, and each waited for the same band of the frame before.
+    _pending.push_back(_workers.submit([this, frame, before, delay, ready = std::move(ready)]() {
+        for (const std::shared_future<void>& band : ready)
+            band.get();
         QRect box = changed(*frame, before.get(), _size);
         const bool blank = box.isEmpty();
         if (blank)

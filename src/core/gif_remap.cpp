@@ -70,20 +70,25 @@ int Remapper::lookup(int r, int g, int b) const
     return index;
 }
 
-void Remapper::band(const QImage& picture, const std::vector<std::uint8_t>& shown, std::uint8_t* out, int first,
-                    int last) const
+void Remapped::wait() const
+{
+    for (const std::shared_future<void>& band : bands)
+        band.get();
+}
+
+void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last) const
 {
     const int w = picture.width();
     // Errors in 1/256 of a level, for this row and the next, with a pixel of margin on each side.
     std::vector<std::int32_t> here(std::size_t(w + 2) * 3, 0);
     std::vector<std::int32_t> below(std::size_t(w + 2) * 3, 0);
-    const bool temporal = !shown.empty();
+    const bool temporal = shown != nullptr;
     const double keep = _keep;
 
     for (int y = first; y < last; ++y) {
         const std::uint8_t* row = picture.constScanLine(y);
         std::uint8_t* indices = out + std::size_t(y) * w;
-        const std::uint8_t* before = temporal ? shown.data() + std::size_t(y) * w : nullptr;
+        const std::uint8_t* before = temporal ? shown + std::size_t(y) * w : nullptr;
         std::fill(below.begin(), below.end(), 0);
         const bool forwards = (y - first) % 2 == 0;
         const int step = forwards ? 1 : -1;
@@ -106,6 +111,7 @@ void Remapper::band(const QImage& picture, const std::vector<std::uint8_t>& show
             indices[x] = static_cast<std::uint8_t>(index);
 
             const std::int32_t diff[3]{target[0] - _r[index], target[1] - _g[index], target[2] - _b[index]};
+
             std::int32_t* next = here.data() + std::size_t(x + 1 + step) * 3;
             std::int32_t* under = below.data() + std::size_t(x + 1) * 3;
             for (int c = 0; c < 3; ++c) {
@@ -120,15 +126,36 @@ void Remapper::band(const QImage& picture, const std::vector<std::uint8_t>& show
     }
 }
 
+Remapped Remapper::start(std::shared_ptr<const QImage> picture, const Remapped& shown, Workers& workers) const
+{
+    Remapped out;
+    out.indices = std::make_shared<std::vector<std::uint8_t>>(std::size_t(picture->width()) * picture->height());
+    const int bands = (picture->height() + BAND - 1) / BAND;
+    for (int n = 0; n < bands; ++n) {
+        // The band of the frame before was queued earlier, so it is running or done by the time a thread
+        // takes this one: waiting for it never holds up the queue.
+        std::shared_future<void> before = n < static_cast<int>(shown.bands.size()) ? shown.bands[n] : std::shared_future<void>();
+        out.bands.push_back(workers
+                                .submit([this, picture, before, shown = shown.indices, indices = out.indices, n] {
+                                    if (before.valid())
+                                        before.get();
+                                    band(*picture, shown ? shown->data() : nullptr, indices->data(), n * BAND,
+                                         std::min(picture->height(), (n + 1) * BAND));
+                                })
+                                .share());
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> Remapper::remap(const QImage& picture, const std::vector<std::uint8_t>& shown,
                                           Workers& workers) const
 {
-    std::vector<std::uint8_t> out(std::size_t(picture.width()) * picture.height());
-    const int bands = (picture.height() + BAND - 1) / BAND;
-    workers.for_each(bands, [&](int n) {
-        band(picture, shown, out.data(), n * BAND, std::min(picture.height(), (n + 1) * BAND));
-    });
-    return out;
+    Remapped before;
+    if (!shown.empty())
+        before.indices = std::make_shared<std::vector<std::uint8_t>>(shown);
+    const Remapped out = start(std::make_shared<const QImage>(picture), before, workers);
+    out.wait();
+    return std::move(*out.indices);
 }
 
 }  // namespace gif
