@@ -41,7 +41,9 @@ void Engine::take(int pass, std::function<QImage()> picture)
     if (pass == 0 && !_reverse && index % _stride != 0)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
-    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+    // Half the threads converting while the others remap and compress keeps them all busy; each frame in
+    // flight holds its picture, so more would only cost memory.
+    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
         use_oldest(pass);
 }
 

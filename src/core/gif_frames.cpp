@@ -166,8 +166,8 @@ void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready
         }
         return gif.bytes().mid(start);
     }));
-    // Enough frames in flight to keep every thread busy, no more.
-    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+    // Each frame is many band tasks and one compression: half as many frames as threads keep them all busy.
+    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
         write_oldest();
 }
 
