@@ -33,6 +33,10 @@ Engine::~Engine()
 {
     for (auto& [index, picture] : _pending)
         picture.wait();
+    if (_added.valid())
+        _added.wait();
+    if (_palette.valid())
+        _palette.wait();
 }
 
 void Engine::take(int pass, std::function<QImage()> picture)
@@ -58,8 +62,15 @@ void Engine::use_oldest(int pass)
         write(picture);
         return;
     }
-    if (index % _stride == 0)
-        _histogram.add(picture);
+    if (index % _stride == 0) {
+        // One picture after the other into the histogram, beside the decoding; the pictures waiting for
+        // their turn are at most the histogram's budget.
+        _added = _workers.submit([this, picture, before = _added] {
+                             if (before.valid())
+                                 before.get();
+                             _histogram.add(picture);
+                         }).share();
+    }
     if (_reverse)
         spool(picture);
 }
@@ -71,15 +82,29 @@ void Engine::end_pass(int pass)
     if (pass == 0) {
         if (_taken == 0)
             throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
-        const Palette palette = _histogram.build();
-        _remapper.emplace(palette, _strength, _keep);
-        _writer.start(palette);
+        // Quantised while the source is opened again and the next pass starts decoding.
+        _palette = _workers.submit([this, added = _added] {
+            if (added.valid())
+                added.get();
+            return _histogram.build();
+        });
     }
     _taken = 0;
 }
 
+Remapper& Engine::remapper()
+{
+    if (!_remapper) {
+        const Palette palette = _palette.get();
+        _remapper.emplace(palette, _strength, _keep);
+        _writer.start(palette);
+    }
+    return *_remapper;
+}
+
 void Engine::finish()
 {
+    remapper();
     for (std::int64_t i = _spooled - 1; i >= 0; --i)
         write(unspool(i));
     _writer.finish();
@@ -87,7 +112,7 @@ void Engine::finish()
 
 void Engine::write(const QImage& picture)
 {
-    _shown = _remapper->start(std::make_shared<const QImage>(picture), _shown, _workers);
+    _shown = remapper().start(std::make_shared<const QImage>(picture), _shown, _workers);
     _writer.add(_shown.indices, _shown.bands);
 }
 
