@@ -57,7 +57,7 @@ private:
     std::int32_t _strength;  // in 1/256
     double _keep;
     // Filled as colours turn up; any thread may fill a cell, and every thread would fill it alike.
-    std::unique_ptr<std::atomic<std::uint16_t>[]> _cells;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> _cells;
 };
 
 }  // namespace gif
