@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QDir>
+#include <cerrno>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -105,6 +106,10 @@ Remapper& Engine::remapper()
 void Engine::finish()
 {
     remapper();
+    // What is still buffered goes out first: a full temporary folder is reported here, with the reason.
+    errno = 0;
+    if (_spool && !_spool->flush())
+        throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
     for (std::int64_t i = _spooled - 1; i >= 0; --i)
         write(unspool(i));
     _writer.finish();
@@ -121,12 +126,13 @@ void Engine::spool(const QImage& picture)
     if (!_spool) {
         _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
         if (!_spool->open())
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileTemplate(), _spool->errorString()));
+            throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_spool->fileTemplate(), _spool->errorString()));
     }
     const qint64 row = qint64(_size.width()) * 3;
     for (int y = 0; y < _size.height(); ++y) {
+        errno = 0;
         if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
     }
     ++_spooled;
 }
@@ -139,7 +145,7 @@ QImage Engine::unspool(std::int64_t index)
         throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
     for (int y = 0; y < _size.height(); ++y) {
         if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::Error(QStringLiteral("Không đọc được %1 (%2)").arg(_spool->fileName(), _spool->errorString()));
     }
     return picture;
 }

@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cerrno>
 #include <gif_lib.h>
 
 extern "C" {
@@ -102,8 +103,9 @@ QRect changed(const std::vector<std::uint8_t>& frame, const std::vector<std::uin
 FrameWriter::FrameWriter(const QString& destination, QSize size, double fps, Workers& workers)
     : _file(destination), _size(size), _workers(workers)
 {
-    if (!_file.open(QIODevice::WriteOnly))
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(destination, _file.errorString()));
+    // Unbuffered, so a failed write leaves the system's reason in errno.
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(destination, _file.errorString()));
     const AVRational rate = av_d2q(fps, 1000);
     _rate_num = rate.num;
     _rate_den = rate.den;
@@ -185,20 +187,19 @@ void FrameWriter::finish()
     while (!_pending.empty())
         write_oldest();
     put(QByteArray(1, ';'));
-    if (!_file.flush())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
 }
 
 void FrameWriter::commit()
 {
     if (!_file.commit())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_file.fileName(), _file.errorString()));
 }
 
 void FrameWriter::put(const QByteArray& bytes)
 {
+    errno = 0;
     if (_file.write(bytes) != bytes.size())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::write_failed(_file.fileName(), errno != 0 ? errno : EIO);
 }
 
 }  // namespace gif
