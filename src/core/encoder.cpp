@@ -35,7 +35,7 @@ double Settings::diffusion() const
 
 double Settings::stillness() const
 {
-    return 0.09 * (100 - std::clamp(quality, 0, 100));
+    return 0.475 * std::sqrt(100.0 - std::clamp(quality, 0, 100));
 }
 
 std::int64_t Settings::estimate_bytes(double seconds) const
