@@ -1,6 +1,7 @@
 #include "av.h"
 
 #include "file_checks.h"
+#include "filter_graph.h"
 
 #include <QFile>
 
@@ -101,8 +102,16 @@ Source open_source(const QString& path, Threading threading)
     source.format = open_input(path);
     source.stream = video_stream(source.format);
     source.decoder = open_decoder(source.stream, threading);
-    source.orientation = orientation(source.stream);
+    source.shown = presentation(source.format.get(), source.stream);
+    source.filter_threads = threading.count;
     return source;
+}
+
+void flush(Source& source)
+{
+    avcodec_flush_buffers(source.decoder.get());
+    source.filters.reset();
+    source.filters_ended = false;
 }
 
 namespace {
@@ -146,9 +155,8 @@ void check_memory(int code)
         check(code);
 }
 
-}  // namespace
-
-bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
+// Decodes on from the current read position into `frame` as the decoder gives it; false once the stream has run out.
+bool decode(Source& source, AVFrame* frame, std::int64_t skip_before)
 {
     Packet packet = make_packet();
     AVCodecContext* decoder = source.decoder.get();
@@ -159,7 +167,6 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
         if (received == 0) {
             if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
                 ++source.damaged;
-            turn(frame, source.orientation);
             return true;
         }
         if (received == AVERROR_EOF)
@@ -197,6 +204,66 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
             }
         }
         av_packet_unref(packet.get());
+    }
+}
+
+// The picture filters for frames like `sample`, between a buffer source and a sink.
+std::shared_ptr<FilterChain> make_filters(const Source& source, const AVFrame* sample)
+{
+    auto chain = std::make_shared<FilterChain>(source.filter_threads);
+    AVFilterContext* input = chain->add("buffer", buffer_options(sample->width, sample->height, sample->format,
+                                                                 source.stream->time_base, sample->sample_aspect_ratio));
+    AVFilterContext* end = input;
+    for (const FilterStep& step : source.shown.filters())
+        end = chain->then(end, step.name, step.options);
+    chain->set_ends(input, chain->then(end, "buffersink"));
+    chain->configure();
+    return chain;
+}
+
+// A picture as displayed: the pixel shape of the source, turned upright.
+void turn_upright(const Source& source, AVFrame* frame)
+{
+    frame->sample_aspect_ratio = source.shown.pixel_aspect;
+    turn(frame, source.shown.orientation);
+}
+
+}  // namespace
+
+bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
+{
+    for (;;) {
+        if (source.filters && source.filters->pull(frame)) {
+            turn_upright(source, frame);
+            return true;
+        }
+        if (source.filters_ended)
+            return false;
+        if (!decode(source, frame, source.shown.deinterlace ? AV_NOPTS_VALUE : skip_before)) {
+            if (!source.filters)
+                return false;
+            source.filters->close(AV_NOPTS_VALUE);
+            source.filters_ended = true;
+            continue;
+        }
+        // A stream that does not say it is interlaced may still carry interlaced pictures.
+        source.shown.deinterlace = source.shown.deinterlace || frame->interlaced_frame;
+        if (!source.shown.filtered()) {
+            turn_upright(source, frame);
+            return true;
+        }
+        if (!source.filters) {
+            source.filters = make_filters(source, frame);
+        } else if (const AVFilterLink* in = source.filters->input();
+                   frame->width != in->w || frame->height != in->h || frame->format != in->format) {
+            // The filters are set up for one picture size and format: a damaged picture that changed them
+            // is left out like one that failed to decode.
+            ++source.damaged;
+            av_frame_unref(frame);
+            continue;
+        }
+        source.filters->push(frame);
+        av_frame_unref(frame);
     }
 }
 
@@ -245,7 +312,7 @@ AVFrame* picture(Frame& frame, QSize size, AVPixelFormat format)
 QImage RgbConverter::convert(const AVFrame* frame, QSize size)
 {
     if (size.isEmpty())
-        size = QSize(frame->width, frame->height);
+        size = square_size(QSize(frame->width, frame->height), frame->sample_aspect_ratio);
 
     // swscale's combined scale-and-convert to RGB is several times slower than scaling in the frame's
     // own format first and converting at the output size, which looks the same.

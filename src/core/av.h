@@ -92,16 +92,57 @@ Orientation orientation(const AVStream* stream);
 // Throws AvError when memory runs out or the picture cannot be converted.
 void turn(AVFrame* frame, Orientation how);
 
+// A stored picture's size in square pixels for a sample aspect ratio: the axis the pixels are long in is
+// stretched, never the other squeezed, so a picture turned a quarter keeps its size turned. Even, at least 2.
+QSize square_size(QSize stored, AVRational pixel_aspect);
+
+class FilterChain;
+
+// One libavfilter filter by name with its option string.
+struct FilterStep {
+    const char* name;
+    QString options;
+};
+
+// How a source's pictures are made into what the user sees, decided once from the stream's description:
+// deinterlaced and tone-mapped by libavfilter, then turned, with the pixel shape that gives their
+// displayed size. Progressive SDR sources need no filter at all.
+struct Presentation {
+    Orientation orientation;
+    AVRational pixel_aspect{0, 1};  // of the stored pixels; 0/1 when unknown, which counts as square
+    bool deinterlace = false;       // interlaced fields, woven into one frame per frame
+    // A PQ or HLG transfer, tone-mapped to BT.709 SDR; 0 (reserved) for none. Values of AVColorTransferCharacteristic.
+    int hdr_transfer = 0;
+    int hdr_primaries = 0;          // the colours the HDR pictures are described in (BT.2020 when untold)
+    int hdr_matrix = 0;
+    bool full_range = false;
+
+    bool filtered() const { return deinterlace || hdr_transfer != 0; }
+    // The libavfilter filters the decoded pictures go through, in order; none for a progressive SDR source.
+    std::vector<FilterStep> filters() const;
+    // A stored picture's size as displayed: turned, in square pixels.
+    QSize shown(QSize stored) const;
+};
+
+Presentation presentation(AVFormatContext* format, const AVStream* stream);
+
 // An open file with its first video stream and a decoder for it.
 struct Source {
     FormatContext format;
     AVStream* stream = nullptr;
     CodecContext decoder;
-    Orientation orientation;   // next_frame hands out pictures turned upright
+    Presentation shown;        // next_frame hands out pictures as displayed
+    int filter_threads = 0;    // threads of the picture filters, 0: FFmpeg picks
+    std::shared_ptr<FilterChain> filters;  // made at the first picture that needs them
+    bool filters_ended = false;
+    bool decoder_ended = false;
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
 };
 
 Source open_source(const QString& path, Threading threading = {});
+
+// After a seek: the decoder and the picture filters forget the pictures they hold.
+void flush(Source& source);
 
 // The stream's first time stamp in seconds, 0 when it has none: times users and callers give count from
 // the first frame, so a stream that starts late (an MPEG-TS at 11.4 s, an MP4 edit list) is offset by it.
@@ -112,13 +153,24 @@ double start_seconds(const AVStream* stream);
 // Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
 
-// The size of the pictures next_frame hands out, as the stream describes them.
+// The displayed size of the pictures next_frame hands out, as the stream describes them.
 QSize shown_size(const Source& source);
 
-// Decodes on from the current read position into `frame`, turned as displayed; false once the stream has run out (the
-// decoder is then drained and needs avcodec_flush_buffers before it takes packets again).
+// A colour description as FFmpeg's enumerations give it.
+struct Colours {
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVColorSpace space = AVCOL_SPC_UNSPECIFIED;
+};
+
+// The colours of the pictures next_frame hands out: the stream's own, BT.709 once tone-mapped.
+Colours shown_colours(const Source& source);
+
+// Decodes on from the current read position into `frame`, as displayed (deinterlaced, tone-mapped, turned,
+// its pixel shape set); false once the stream has run out (it then needs `flush` before it reads on).
 // Frames that no other frame refers to and whose packets are timed before `skip_before` are not
-// decoded at all: a seek that decodes forward to an exact frame would only throw them away.
+// decoded at all: a seek that decodes forward to an exact frame would only throw them away. A
+// deinterlaced source decodes them all, since the deinterlacer looks at the neighbours of each frame.
 // Damage is decoded past as a player does: a packet or frame that fails to decode is skipped and
 // counted in `source.damaged`, and a run of failing reads counts as the end of the stream. Throws
 // AvError only when memory runs out.
@@ -151,7 +203,7 @@ private:
 // for it once; one converter serves one thread.
 class RgbConverter {
 public:
-    // `frame` at `size` (its own size when empty). Throws AvError when the scaler cannot be set up.
+    // `frame` at `size`; when empty, its own size in square pixels. Throws AvError when the scaler cannot be set up.
     QImage convert(const AVFrame* frame, QSize size = {});
 
 private:

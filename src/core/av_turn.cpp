@@ -157,9 +157,4 @@ void turn(AVFrame* frame, Orientation how)
     av_frame_move_ref(frame, out.get());
 }
 
-QSize shown_size(const Source& source)
-{
-    return source.orientation.shown(QSize(source.decoder->width, source.decoder->height));
-}
-
 }  // namespace av

@@ -7,10 +7,11 @@ extern "C" {
 
 namespace av {
 
-FilterChain::FilterChain() : _graph(avfilter_graph_alloc())
+FilterChain::FilterChain(int threads) : _graph(avfilter_graph_alloc())
 {
     if (!_graph)
         throw vellumo::AvError(error_text(AVERROR(ENOMEM)));
+    _graph->nb_threads = threads;
 }
 
 AVFilterContext* FilterChain::add(const char* filter, const QString& options)

@@ -10,7 +10,8 @@ namespace av {
 
 class FilterChain {
 public:
-    FilterChain();
+    // `threads`: most threads a filter may slice its work over, 0 for FFmpeg's choice.
+    explicit FilterChain(int threads = 0);
 
     // Adds a filter instance; throws AvError when the filter is missing or rejects its options.
     AVFilterContext* add(const char* filter, const QString& options = {});
@@ -28,6 +29,8 @@ public:
     void close(std::int64_t end_pts);
     // Pulls the next frame into `frame`: true when one came out, false when none is ready or the graph ended.
     bool pull(AVFrame* frame);
+    // The link out of the source: the size and format the chain was set up for.
+    const AVFilterLink* input() const { return _source->outputs[0]; }
 
 private:
     FilterGraph _graph;

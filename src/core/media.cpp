@@ -100,7 +100,7 @@ MediaInfo probe(const QString& path)
     if (!context)
         throw vellumo::AvError(av::error_text(AVERROR(ENOMEM)));
     av::check(avcodec_parameters_to_context(context.get(), par));
-    const QSize shown = av::orientation(stream).shown(QSize(context->width, context->height));
+    const QSize shown = av::presentation(format.get(), stream).shown(QSize(context->width, context->height));
     info.width = shown.width();
     info.height = shown.height();
     info.codec = QString::fromUtf8(decoder->name);

@@ -156,7 +156,7 @@ private:
         // that has been drained at the end takes no packets until it is flushed, and one that takes over
         // still holds the pictures of its last sequence.
         if (sought >= 0 || _ended || switched)
-            avcodec_flush_buffers(_source.decoder.get());
+            av::flush(_source);
         if (key) {
             // A packet the decoder refuses leaves its frame out; decoding goes on with the next ones.
             _source.decoder->skip_frame = AVDISCARD_DEFAULT;

@@ -162,7 +162,7 @@ struct ProxyBuilder::Shared {
         const AVRational average = input.stream->avg_frame_rate;
         const AVRational rate = average.num > 0 && average.den > 0 ? average : AVRational{25, 1};
         const AVRational time_base = proxy_time_base(rate);
-        ProxyWriter writer(part, size, rate, time_base, threads, input.stream->codecpar);
+        ProxyWriter writer(part, size, rate, time_base, threads, av::shown_colours(input));
 
         const av::Frame frame = av::make_frame();
         const av::Frame picture = av::make_frame();

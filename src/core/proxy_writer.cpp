@@ -20,7 +20,7 @@ struct Options {
 }  // namespace
 
 ProxyWriter::ProxyWriter(const QString& path, QSize size, AVRational rate, AVRational time_base, int threads,
-                         const AVCodecParameters* source)
+                         const av::Colours& colours)
     : _packet(av::make_packet())
 {
     AVFormatContext* output = nullptr;
@@ -38,9 +38,9 @@ ProxyWriter::ProxyWriter(const QString& path, QSize size, AVRational rate, AVRat
     _encoder->pix_fmt = AV_PIX_FMT_YUV420P;
     _encoder->time_base = time_base;
     _encoder->framerate = rate;
-    _encoder->color_primaries = source->color_primaries;
-    _encoder->color_trc = source->color_trc;
-    _encoder->colorspace = source->color_space;
+    _encoder->color_primaries = colours.primaries;
+    _encoder->color_trc = colours.transfer;
+    _encoder->colorspace = colours.space;
     _encoder->color_range = AVCOL_RANGE_MPEG;
     if (_output->oformat->flags & AVFMT_GLOBALHEADER)
         _encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

@@ -10,10 +10,10 @@
 
 class ProxyWriter {
 public:
-    // Opens `path` for writing. `source` lends the colour description, so the proxy decodes to the same
-    // colours as its source. Throws vellumo::AvError when the encoder or the file cannot be opened.
+    // Opens `path` for writing. The proxy is described in the colours of the pictures it is made of, so it
+    // decodes to the same colours. Throws vellumo::AvError when the encoder or the file cannot be opened.
     ProxyWriter(const QString& path, QSize size, AVRational rate, AVRational time_base, int threads,
-                const AVCodecParameters* source);
+                const av::Colours& colours);
     // Closes the file, complete or not; it stays where it is.
     ~ProxyWriter();
 

@@ -53,7 +53,7 @@ struct ThumbThread::Shared {
                 const auto target =
                     static_cast<std::int64_t>((av::start_seconds(source.stream) + job.seconds) * AV_TIME_BASE);
                 av::check(av_seek_frame(source.format.get(), -1, target, AVSEEK_FLAG_BACKWARD));
-                avcodec_flush_buffers(source.decoder.get());
+                av::flush(source);
                 if (!av::next_frame(source, frame.get()))
                     continue;
                 const QImage picture = rgb.convert(frame.get(), size);

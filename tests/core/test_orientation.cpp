@@ -1,11 +1,9 @@
-// Clips stored sideways or upside down with a display rotation, as phones write them: every picture the
-// program makes is the one the ffmpeg tool shows, turned the same way.
-#include "core/export_thread.h"
+// Clips stored sideways, upside down or mirrored with a display matrix, as phones and editors write them:
+// every picture the program makes is the stored one turned as the matrix says.
 #include "core/media.h"
 #include "support/clips.h"
-#include "support/gif_reader.h"
+#include "support/every_picture.h"
 
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,27 +14,6 @@ class TestOrientation : public QObject {
     QString _stored;  // 160×96, red top-left corner, green top-right, on blue
 
     QString path(const QString& name) const { return _dir.filePath(name); }
-
-    // The stored clip with a display rotation of `degrees`.
-    QString rotated(int degrees)
-    {
-        const QString clip = path(QStringLiteral("quay %1°.mp4").arg(degrees));
-        const QString failure = clips::ffmpeg({"-i", _stored, "-c", "copy", "-metadata:s:v:0",
-                                               QStringLiteral("rotate=%1").arg(degrees), clip});
-        if (!failure.isEmpty())
-            qFatal("%s", qPrintable(failure));
-        return clip;
-    }
-
-    // The first picture as the ffmpeg tool displays it.
-    QImage shown_by_ffmpeg(const QString& clip)
-    {
-        const QString png = clip + QStringLiteral(".png");
-        const QString failure = clips::ffmpeg({"-i", clip, "-frames:v", "1", png});
-        if (!failure.isEmpty())
-            qFatal("%s", qPrintable(failure));
-        return QImage(png).convertToFormat(QImage::Format_RGB888);
-    }
 
 private slots:
     void initTestCase()
@@ -53,48 +30,32 @@ private slots:
 
     void pictures_are_shown_turned_data()
     {
-        QTest::addColumn<int>("degrees");
+        QTest::addColumn<int>("degrees");  // clockwise
+        QTest::addColumn<bool>("mirror");
+        QTest::addColumn<QString>("turn");  // the same as ffmpeg filters on the stored pictures
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("none") << 0 << QSize(160, 96);
-        QTest::newRow("90") << 90 << QSize(96, 160);
-        QTest::newRow("180") << 180 << QSize(160, 96);
-        QTest::newRow("270") << 270 << QSize(96, 160);
+        QTest::newRow("none") << 0 << false << "null" << QSize(160, 96);
+        QTest::newRow("90") << 90 << false << "transpose=clock" << QSize(96, 160);
+        QTest::newRow("180") << 180 << false << "hflip,vflip" << QSize(160, 96);
+        QTest::newRow("270") << 270 << false << "transpose=cclock" << QSize(96, 160);
+        QTest::newRow("mirrored") << 0 << true << "hflip" << QSize(160, 96);
+        QTest::newRow("90, mirrored") << 90 << true << "transpose=clock,hflip" << QSize(96, 160);
     }
 
     void pictures_are_shown_turned()
     {
         QFETCH(int, degrees);
+        QFETCH(bool, mirror);
+        QFETCH(QString, turn);
         QFETCH(QSize, shown);
-        const QString clip = rotated(degrees);
-        const QImage reference = shown_by_ffmpeg(clip);
+        const QString clip = clips::displayed(
+            _stored, path(QStringLiteral("quay %1%2°.mp4").arg(mirror ? "lật " : "").arg(degrees)), degrees, mirror);
+        const QImage reference = every_picture::by_ffmpeg(clip, _dir.path(), turn, {"-noautorotate"});
         QCOMPARE(reference.size(), shown);
-
-        const media::MediaInfo info = media::probe(clip);
-        QCOMPARE(QSize(info.width, info.height), shown);
-
-        const QImage frame = media::frame_image(clip, media::probe_pts(clip), 0, info.fps);
-        QCOMPARE(frame.size(), shown);
-        QVERIFY2(clips::mean_difference(frame, reference) < 3.0,
-                 qPrintable(QString::number(clips::mean_difference(frame, reference))));
-
-        // The export scales the turned picture: a GIF at half the displayed size looks the same.
-        const QSize half = shown / 2;
-        encoder::Settings settings;
-        settings.fps = 25;
-        settings.width = half.width();
-        settings.height = half.height();
-        settings.quality = 80;
-        const QString gif_path = path(QStringLiteral("quay %1°.gif").arg(degrees));
-        ExportThread job(clip, gif_path, 0.0, 0.2, settings);
-        QSignalSpy done(job.sig(), &ExportSignals::done);
-        job.run();
-        QCOMPARE(done.count(), 1);
-        const gif_reader::Gif gif = gif_reader::read(gif_path);
-        QVERIFY(!gif.frames.isEmpty());
-        QCOMPARE(gif.frames.first().size(), half);
-        const QImage expected = reference.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QVERIFY2(clips::mean_difference(gif.frames.first(), expected) < 12.0,
-                 qPrintable(QString::number(clips::mean_difference(gif.frames.first(), expected))));
+        QCOMPARE(every_picture::probed(clip), shown);
+        // The red corner is where the turn puts it.
+        const QString unlike = every_picture::first_unlike(every_picture::of(clip, _dir.path()), reference, 12.0);
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
     }
 };
 

@@ -155,17 +155,23 @@ QList<QByteArray> Session::_search(const QString& title) const
 QString Session::wait_window(const QString& title, int timeout_ms)
 {
     QString id;
-    wait_for(
+    const bool focused = wait_for(
         [&] {
-            const QList<QByteArray> found = _search(title);
-            if (!found.isEmpty())
+            if (id.isEmpty()) {
+                const QList<QByteArray> found = _search(title);
+                if (found.isEmpty())
+                    return false;
                 id = QString::fromLatin1(found.last());
-            return !id.isEmpty();
+            }
+            const std::optional<QByteArray> focus =
+                run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}, _tools());
+            if (focus && focus->trimmed() == id.toLatin1())
+                return true;
+            _xdotool({QStringLiteral("windowfocus"), id});
+            return false;
         },
         timeout_ms);
-    if (!id.isEmpty())
-        _xdotool({QStringLiteral("windowfocus"), id});
-    return id;
+    return focused ? id : QString();
 }
 
 int Session::windows(const QString& title)
@@ -180,7 +186,56 @@ void Session::key(const QString& keys)
 
 void Session::type(const QString& text)
 {
+    _bind_keys(text);
     _xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+}
+
+void Session::_bind_keys(const QString& text)
+{
+    QList<char32_t> missing;
+    for (const char32_t character : text.toUcs4())
+        // The US map the display starts with types every printable ASCII character.
+        if (character >= 0xa0 && !_bound_keys.contains(character) && !missing.contains(character))
+            missing << character;
+    if (missing.isEmpty())
+        return;
+    if (_bound_keys.isEmpty() && _spare_keys.isEmpty()) {
+        const QByteArray map =
+            run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}, _tools()).value_or(QByteArray());
+        for (const QByteArray& line : map.split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.size() == 3 && words[0] == "keycode" && words[2] == "=")
+                _spare_keys << words[1].toInt();
+        }
+        // One stays free for xdotool, which needs a key of its own for whatever is still unbound.
+        if (!_spare_keys.isEmpty())
+            _spare_keys.removeLast();
+    }
+    QStringList bindings;
+    for (const char32_t character : missing) {
+        if (_spare_keys.isEmpty()) {
+            qWarning("e2e: no spare key left for U+%04X", unsigned(character));
+            continue;
+        }
+        const int code = _spare_keys.takeFirst();
+        _bound_keys.insert(character);
+        bindings << QStringLiteral("-e")
+                 << QStringLiteral("keycode %1 = U%2").arg(code).arg(QString::number(uint(character), 16).toUpper());
+    }
+    // xmodmap ends only once the display holds the new map, so the program hears of it before the first key.
+    if (!bindings.isEmpty() && !run(QStringLiteral("xmodmap"), bindings, _tools()))
+        qWarning("e2e: xmodmap could not bind %s", qPrintable(bindings.join(QLatin1Char(' '))));
+}
+
+bool Session::fill(const QString& text, int timeout_ms)
+{
+    key(QStringLiteral("ctrl+a"));
+    type(text);
+    // Selecting the field's text offers it as the primary selection.
+    key(QStringLiteral("ctrl+a"));
+    return wait_for(
+        [&] { return QString::fromUtf8(_xclip(QStringLiteral("primary"), QStringLiteral("UTF8_STRING"))) == text; },
+        timeout_ms);
 }
 
 void Session::click(QPoint at, int button)
@@ -222,10 +277,13 @@ QImage Session::shot()
 
 QByteArray Session::clipboard(const QString& target)
 {
+    return _xclip(QStringLiteral("clipboard"), target);
+}
+
+QByteArray Session::_xclip(const QString& selection, const QString& target) const
+{
     return run(QStringLiteral("xclip"),
-               {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                target},
-               _tools())
+               {QStringLiteral("-o"), QStringLiteral("-selection"), selection, QStringLiteral("-t"), target}, _tools())
         .value_or(QByteArray());
 }
 

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,15 +44,20 @@ public:
     // What the program wrote to its output and error output so far.
     QString output();
 
-    // The X id of a visible window whose title matches the regular expression, once there is one; empty at the
-    // deadline. The window gets the keyboard focus.
+    // The X id of a visible window whose title matches the regular expression, once there is one and it holds the
+    // X keyboard focus (given to it here); empty at the deadline. Keys sent after it reach that window, since the
+    // program learns of the focus before any of them.
     QString wait_window(const QString& title = QStringLiteral("^Vellumo "), int timeout_ms = WAIT_MS);
     // How many visible windows have a title matching the regular expression.
     int windows(const QString& title);
 
     // xdotool key names, as in "space", "Right", "shift+Right", "ctrl+o", "Return".
     void key(const QString& keys);
+    // Types `text`, any character included: those the keyboard map lacks are put on spare keys first.
     void type(const QString& text);
+    // Replaces the text of the focused text field with `text` and waits until the field shows exactly that, read
+    // back through the X primary selection that selecting it offers; false when it does not by the deadline.
+    bool fill(const QString& text, int timeout_ms = 5000);
     void click(QPoint at, int button = 1);
     // Presses at `from`, moves to `to` in steps of `step_ms` over `duration_ms`, releases there.
     void drag(QPoint from, QPoint to, int duration_ms = 500, int step_ms = 16);
@@ -70,6 +76,11 @@ private:
     // The tools' environment: this session's display.
     QProcessEnvironment _tools() const;
     bool _xdotool(const QStringList& args);
+    // A selection's ("clipboard", "primary") content of `target`; empty when none.
+    QByteArray _xclip(const QString& selection, const QString& target) const;
+    // Puts the characters of `text` that no key types on spare keys, so that xdotool never swaps a key's meaning
+    // while it types: the program reads the swapped map only after xdotool put it back, and loses the character.
+    void _bind_keys(const QString& text);
     // X ids of the visible windows whose title matches.
     QList<QByteArray> _search(const QString& title) const;
     void _keep_evidence();
@@ -80,6 +91,8 @@ private:
     QString _name;  // ":N"
     QByteArray _log;
     QImage _last_shot;
+    QList<int> _spare_keys;            // key codes the display maps to nothing yet
+    QSet<char32_t> _bound_keys;        // characters already put on spare keys
 };
 
 // Reading the cut column off a screenshot. Everything is found by what it looks like, so a case does not depend on

@@ -1,10 +1,16 @@
 #include "clips.h"
 
+#include "core/av.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <cstdlib>
 #include <sys/stat.h>
+
+extern "C" {
+#include <libavutil/display.h>
+}
 
 namespace clips {
 
@@ -151,6 +157,100 @@ QString text_file(const QString& path, const QByteArray& text)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         QTest::qFail("cannot write a text file", __FILE__, __LINE__);
+    return path;
+}
+
+namespace {
+
+// Remuxes the first video stream of `source` into `path` with a display matrix.
+void remux_with_matrix(const QString& source, const QString& path, int degrees, bool mirror)
+{
+    const av::FormatContext input = av::open_input(source);
+    const AVStream* from = av::video_stream(input);
+    AVFormatContext* raw = nullptr;
+    av::check(avformat_alloc_output_context2(&raw, nullptr, nullptr, QFile::encodeName(path).constData()));
+    const av::OutputContext output(raw);
+    AVStream* to = avformat_new_stream(output.get(), nullptr);
+    if (!to)
+        av::check(AVERROR(ENOMEM));
+    av::check(avcodec_parameters_copy(to->codecpar, from->codecpar));
+    to->codecpar->codec_tag = 0;
+    to->time_base = from->time_base;
+    auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(to, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+    if (!matrix)
+        av::check(AVERROR(ENOMEM));
+    av_display_rotation_set(matrix, degrees);
+    av_display_matrix_flip(matrix, mirror ? 1 : 0, 0);
+
+    av::check(avio_open(&output->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE));
+    av::check(avformat_write_header(output.get(), nullptr));
+    av::Packet packet = av::make_packet();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == from->index) {
+            packet->stream_index = 0;
+            av_packet_rescale_ts(packet.get(), from->time_base, to->time_base);
+            av::check(av_interleaved_write_frame(output.get(), packet.get()));
+        }
+        av_packet_unref(packet.get());
+    }
+    av::check(av_write_trailer(output.get()));
+    avio_closep(&output->pb);
+}
+
+}  // namespace
+
+QString displayed(const QString& source, const QString& path, int degrees, bool mirror)
+{
+    try {
+        remux_with_matrix(source, path, degrees, mirror);
+    } catch (const vellumo::Error& error) {
+        require(error.report());
+    }
+    return path;
+}
+
+QString anamorphic(const QString& path, QSize stored, const QString& sar)
+{
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=s=%1x%2:r=25:d=1,setsar=%3").arg(stored.width()).arg(stored.height()).arg(sar),
+                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    path}));
+    return path;
+}
+
+QString interlaced(const QString& path, QSize size, int step)
+{
+    // Fifty progressive pictures a second, woven two by two: the top field of each frame is the earlier one.
+    const QString fields = QStringLiteral("color=black:s=%1x%2:r=50:d=1,format=yuv420p,"
+                                          "geq=lum='if(between(X,16+N*%3,16+N*%3+%4),235,16)':cb=128:cr=128,"
+                                          "tinterlace=mode=interleave_top,setfield=tff")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(step)
+                               .arg(size.width() / 8);
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), fields, QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"), QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+                    QStringLiteral("-top"), QStringLiteral("1"), QStringLiteral("-crf"), QStringLiteral("12"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path}));
+    return path;
+}
+
+QString ten_bit(const QString& path, QSize size, const QString& transfer)
+{
+    const bool sdr = transfer == QLatin1String("bt709");
+    const QString primaries = sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020");
+    const QString matrix = sdr ? QStringLiteral("bt709") : QStringLiteral("bt2020nc");
+    const QString master =
+        sdr ? QStringLiteral("format=yuv420p10le")
+            : QStringLiteral("format=gbrp,zscale=tin=bt709:pin=bt709:min=gbr:rin=full:p=bt709:t=linear:npl=1000,"
+                             "format=gbrpf32le,zscale=p=%1:t=%2:m=%3:r=limited:npl=1000,format=yuv420p10le")
+                  .arg(primaries, transfer, matrix);
+    require(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc2=s=%1x%2:r=25:d=1").arg(size.width()).arg(size.height()),
+                    QStringLiteral("-vf"), master, QStringLiteral("-c:v"), QStringLiteral("libx265"),
+                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-x265-params"),
+                    QStringLiteral("log-level=error"), QStringLiteral("-color_primaries"), primaries,
+                    QStringLiteral("-color_trc"), transfer, QStringLiteral("-colorspace"), matrix, path}));
     return path;
 }
 

@@ -55,6 +55,22 @@ QString audio_only(const QString& path);
 // and read back in packed 24-bit RGB, the form in which decoded frames reach the grade.
 QImage picture(const QString& path, QSize size, const QString& source = QStringLiteral("testsrc2"));
 
+// A copy of `source` whose video stream carries a display matrix turning it `degrees` clockwise, then
+// mirroring it left to right when `mirror`, as phones and editors write it. The packets are copied.
+QString displayed(const QString& source, const QString& path, int degrees, bool mirror);
+
+// A second of testsrc2 stored at `stored` with pixels of the shape `sar` ("16/15"), as PAL DV and anamorphic
+// HD store it, in H.264.
+QString anamorphic(const QString& path, QSize stored, const QString& sar);
+
+// A second of interlaced H.264 at `size` and 25 frames (50 fields) a second, top field first: a white bar on
+// black moving right by `step` pixels a field, so that woven fields comb its edges.
+QString interlaced(const QString& path, QSize size, int step);
+
+// A second of testsrc2 in 10-bit HEVC as phones record it, with `transfer` "arib-std-b67" (HLG) or "smpte2084"
+// (PQ) in BT.2020, its white at 1000 nits, or "bt709" for SDR in BT.709.
+QString ten_bit(const QString& path, QSize size, const QString& transfer);
+
 // A named pipe at `path` that nobody writes to: whoever opens it for reading waits for good.
 QString fifo(const QString& path);
 
