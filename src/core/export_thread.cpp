@@ -57,11 +57,15 @@ struct ExportThread::Pipeline {
         } else {
             writer.emplace(job._destination, out_size(), job._settings.fps);
         }
-        only_the_video();
+        set_up_source();
     }
 
-    void only_the_video()
+    // Only the video is read. Without a grade every picture is scaled to the output size, which a tone
+    // map may then shrink it to first.
+    void set_up_source()
     {
+        if (!job._grade)
+            source.fit = out_size();
         AVFormatContext* format = source.format.get();
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -329,7 +333,7 @@ struct ExportThread::Pipeline {
         first_fed = AV_NOPTS_VALUE;
         fed_end = 0;
         source = av::open_source(job._source);
-        only_the_video();
+        set_up_source();
     }
 
     // Fails when nothing was fed; otherwise the stretch fed lasts at least one output interval.
