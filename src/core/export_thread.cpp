@@ -59,11 +59,15 @@ struct ExportThread::Pipeline {
         } else {
             writer.emplace(job._destination, out_size(), job._settings.fps);
         }
-        only_the_video();
+        set_up_source();
     }
 
-    void only_the_video()
+    // Only the video is read. Without a grade every picture is scaled to the output size, which a tone
+    // map may then shrink it to first.
+    void set_up_source()
     {
+        if (!job._grade)
+            source.fit = out_size();
         AVFormatContext* format = source.format.get();
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
@@ -331,7 +335,7 @@ struct ExportThread::Pipeline {
         first_fed = AV_NOPTS_VALUE;
         fed_end = 0;
         source = open();
-        only_the_video();
+        set_up_source();
     }
 
     // Past DECODER_THREADS frame threads a decoder only holds more pictures: it no longer runs any faster
