@@ -4,6 +4,8 @@
 #include "filter_graph.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -211,25 +213,36 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before)
     }
 }
 
-// The picture filters for frames like `sample`, between a buffer source and a sink.
-std::shared_ptr<FilterChain> make_filters(const Source& source, const AVFrame* sample)
+// The size, in the stored orientation, a tone-mapped picture like `sample` is shrunk to before the tone map:
+// the largest that fits the caller's size at the displayed proportions; empty when it needs no shrinking.
+QSize shrunk(const Source& source, const AVFrame* sample)
 {
+    if (source.shown.hdr_transfer == 0 || source.fit.isEmpty())
+        return {};
+    const QSize shown = source.shown.shown(QSize(sample->width, sample->height));
+    if (shown.width() <= source.fit.width() && shown.height() <= source.fit.height())
+        return {};
+    const double scale = std::min(static_cast<double>(source.fit.width()) / shown.width(),
+                                  static_cast<double>(source.fit.height()) / shown.height());
+    const QSize size(even_size(static_cast<int>(std::lround(shown.width() * scale))),
+                     even_size(static_cast<int>(std::lround(shown.height() * scale))));
+    return source.shown.orientation.transpose ? size.transposed() : size;
+}
+
+// The picture filters for frames like `sample`, between a buffer source and a sink.
+void make_filters(Source& source, const AVFrame* sample)
+{
+    const QSize shrink = shrunk(source, sample);
     auto chain = std::make_shared<FilterChain>(source.filter_threads);
     AVFilterContext* input = chain->add("buffer", buffer_options(sample->width, sample->height, sample->format,
                                                                  source.stream->time_base, sample->sample_aspect_ratio));
     AVFilterContext* end = input;
-    for (const FilterStep& step : source.shown.filters())
+    for (const FilterStep& step : source.shown.filters(shrink))
         end = chain->then(end, step.name, step.options);
     chain->set_ends(input, chain->then(end, "buffersink"));
     chain->configure();
-    return chain;
-}
-
-// A picture as displayed: the pixel shape of the source, turned upright.
-void turn_upright(const Source& source, AVFrame* frame)
-{
-    frame->sample_aspect_ratio = source.shown.pixel_aspect;
-    turn(frame, source.shown.orientation);
+    source.filters = std::move(chain);
+    source.filters_shrink = !shrink.isEmpty();
 }
 
 }  // namespace
@@ -238,7 +251,9 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
 {
     for (;;) {
         if (source.filters && source.filters->pull(frame)) {
-            turn_upright(source, frame);
+            if (source.filters_shrink)
+                frame->sample_aspect_ratio = {1, 1};
+            turn(frame, source.shown.orientation);
             return true;
         }
         if (source.filters_ended)
@@ -250,14 +265,16 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
             source.filters_ended = true;
             continue;
         }
+        // The pixel shape is the stream's, as the probe tells it.
+        frame->sample_aspect_ratio = source.shown.pixel_aspect;
         // A stream that does not say it is interlaced may still carry interlaced pictures.
         source.shown.deinterlace = source.shown.deinterlace || frame->interlaced_frame;
         if (!source.shown.filtered()) {
-            turn_upright(source, frame);
+            turn(frame, source.shown.orientation);
             return true;
         }
         if (!source.filters) {
-            source.filters = make_filters(source, frame);
+            make_filters(source, frame);
         } else if (const AVFilterLink* in = source.filters->input();
                    frame->width != in->w || frame->height != in->h || frame->format != in->format) {
             // The filters are set up for one picture size and format: a damaged picture that changed them

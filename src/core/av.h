@@ -119,7 +119,8 @@ struct Presentation {
 
     bool filtered() const { return deinterlace || hdr_transfer != 0; }
     // The libavfilter filters the decoded pictures go through, in order; none for a progressive SDR source.
-    std::vector<FilterStep> filters() const;
+    // A tone map that is given `scaled` (a size in the stored orientation) shrinks the pictures to it first.
+    std::vector<FilterStep> filters(QSize scaled = {}) const;
     // A stored picture's size as displayed: turned, in square pixels.
     QSize shown(QSize stored) const;
 };
@@ -132,10 +133,13 @@ struct Source {
     AVStream* stream = nullptr;
     CodecContext decoder;
     Presentation shown;        // next_frame hands out pictures as displayed
+    // The displayed size the caller scales the pictures to anyway, when it is not their own: a tone-mapped
+    // source is shrunk to fit it before the tone map, which works in floating point. Set before the first frame.
+    QSize fit;
     int filter_threads = 0;    // threads of the picture filters, 0: FFmpeg picks
     std::shared_ptr<FilterChain> filters;  // made at the first picture that needs them
     bool filters_ended = false;
-    bool decoder_ended = false;
+    bool filters_shrink = false;  // the filters hand out smaller pictures in square pixels
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
 };
 

@@ -51,7 +51,7 @@ Presentation presentation(AVFormatContext* format, const AVStream* stream)
     return shown;
 }
 
-std::vector<FilterStep> Presentation::filters() const
+std::vector<FilterStep> Presentation::filters(QSize scaled) const
 {
     std::vector<FilterStep> steps;
     // Fields are woven back where they were stored, before anything moves rows.
@@ -61,12 +61,17 @@ std::vector<FilterStep> Presentation::filters() const
         // To linear light in floating point, into BT.709 primaries, compressed by Hable's curve into SDR's
         // range, then coded as BT.709 video. zscale takes FFmpeg's numbers for colour descriptions, and
         // needs the primaries it keeps told as well.
+        const QString shrink = scaled.isEmpty() ? QString()
+                                                : QStringLiteral(":w=%1:h=%2:filter=lanczos")
+                                                      .arg(scaled.width())
+                                                      .arg(scaled.height());
         steps.push_back({"zscale", QStringLiteral("tin=%1:pin=%2:p=%2:min=%3:rin=%4:t=linear:npl=%5")
-                                       .arg(hdr_transfer)
-                                       .arg(hdr_primaries)
-                                       .arg(hdr_matrix)
-                                       .arg(full_range ? QStringLiteral("full") : QStringLiteral("limited"))
-                                       .arg(SDR_WHITE_NITS)});
+                                           .arg(hdr_transfer)
+                                           .arg(hdr_primaries)
+                                           .arg(hdr_matrix)
+                                           .arg(full_range ? QStringLiteral("full") : QStringLiteral("limited"))
+                                           .arg(SDR_WHITE_NITS) +
+                                       shrink});
         steps.push_back({"format", QStringLiteral("gbrpf32le")});
         steps.push_back({"zscale", QStringLiteral("p=bt709")});
         steps.push_back({"tonemap", QStringLiteral("tonemap=hable:desat=0")});

@@ -51,7 +51,7 @@ Error empty_stretch()
     return Error(QStringLiteral("Đoạn đã chọn không có frame nào."), {QStringLiteral("err.no_frames"), {}});
 }
 
-Error write_error(const QString& path, int error_number, const QString& otherwise)
+Error write_failed(const QString& path, int error_number, const QString& otherwise)
 {
     const QString where = QFileInfo(path).absoluteFilePath();
     const QString reason = error_number != 0 || otherwise.isEmpty() ? qt_error_string(error_number) : otherwise;

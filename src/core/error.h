@@ -47,7 +47,7 @@ Error empty_stretch();
 
 // A failed write of `path`, with the system's error number: a full disk or quota said as such. Without a
 // number (0) `otherwise` is the reason given.
-Error write_error(const QString& path, int error_number, const QString& otherwise = {});
+Error write_failed(const QString& path, int error_number, const QString& otherwise = {});
 
 }  // namespace vellumo
 

@@ -106,7 +106,7 @@ FrameWriter::FrameWriter(const QString& destination, QSize size, double fps, Wor
     // Unbuffered: frames are written whole, and a write that fails must fail here with its reason.
     errno = 0;
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw vellumo::write_error(destination, errno, _file.errorString());
+        throw vellumo::write_failed(destination, errno, _file.errorString());
     const AVRational rate = av_d2q(fps, 1000);
     _rate_num = rate.num;
     _rate_den = rate.den;
@@ -137,13 +137,16 @@ FrameWriter::~FrameWriter()
         frame.wait();
 }
 
-void FrameWriter::add(Indices frame)
+void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready)
 {
     const std::int64_t n = _count++;
     const int delay = static_cast<int>(start_cs(n + 1, _rate_num, _rate_den) - start_cs(n, _rate_num, _rate_den));
     Indices before = _previous;
     _previous = frame;
-    _pending.push_back(_workers.submit([this, frame, before, delay]() {
+    // The frame's bands were queued before this task, and each waited for the same band of the frame before.
+    _pending.push_back(_workers.submit([this, frame, before, delay, ready = std::move(ready)]() {
+        for (const std::shared_future<void>& band : ready)
+            band.get();
         QRect box = changed(*frame, before.get(), _size);
         const bool blank = box.isEmpty();
         if (blank)
@@ -166,8 +169,8 @@ void FrameWriter::add(Indices frame)
         }
         return gif.bytes().mid(start);
     }));
-    // Enough frames in flight to keep every thread busy, no more.
-    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+    // Each frame is many band tasks and one compression: half as many frames as threads keep them all busy.
+    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
         write_oldest();
 }
 
@@ -191,14 +194,14 @@ void FrameWriter::commit()
 {
     errno = 0;
     if (!_file.commit())
-        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
+        throw vellumo::write_failed(_file.fileName(), errno, _file.errorString());
 }
 
 void FrameWriter::put(const QByteArray& bytes)
 {
     errno = 0;
     if (_file.write(bytes) != bytes.size())
-        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
+        throw vellumo::write_failed(_file.fileName(), errno, _file.errorString());
 }
 
 }  // namespace gif

@@ -31,7 +31,7 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     // Unbuffered: the muxer buffers already, and a write that fails must fail here, not unseen at commit.
     errno = 0;
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw vellumo::write_error(destination, errno, _file.errorString());
+        throw vellumo::write_failed(destination, errno, _file.errorString());
 
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
     if (!codec)
@@ -95,7 +95,7 @@ void GifWriter::writing(Step step)
     } catch (const vellumo::AvError&) {
         if (_sink.error == 0)
             throw;
-        throw vellumo::write_error(_file.fileName(), _sink.error);
+        throw vellumo::write_failed(_file.fileName(), _sink.error);
     }
 }
 
@@ -120,7 +120,7 @@ void GifWriter::commit()
 {
     errno = 0;
     if (!_file.commit())
-        throw vellumo::write_error(_file.fileName(), errno, _file.errorString());
+        throw vellumo::write_failed(_file.fileName(), errno, _file.errorString());
 }
 
 }  // namespace av

@@ -159,6 +159,7 @@ QImage thumbnail(const QString& path, QSize size, double seconds)
     QImage picture;
     try {
         av::Source source = av::open_source(path);
+        source.fit = size;
         const AVStream* stream = source.stream;
         if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream)) {
             const double length = static_cast<double>(stream->duration) * av_q2d(stream->time_base);

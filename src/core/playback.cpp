@@ -57,6 +57,7 @@ public:
             // Slice threading keeps one frame in flight, so an exact seek returns as soon as its frame is decoded.
             // Far targets are decoded by a frame-threaded decoder of its own (_use_frame_threads).
             _source = av::open_source(_path, {0, FF_THREAD_SLICE});
+            _source.fit = _out;
             for (unsigned i = 0; i < _source.format->nb_streams; ++i) {
                 if (static_cast<int>(i) != _source.stream->index)
                     _source.format->streams[i]->discard = AVDISCARD_ALL;

@@ -159,6 +159,7 @@ struct ProxyBuilder::Shared {
 
         const QSize shown = av::shown_size(input);
         const QSize size = proxy_size(shown.width(), shown.height());
+        input.fit = size;
         const AVRational average = input.stream->avg_frame_rate;
         const AVRational rate = average.num > 0 && average.den > 0 ? average : AVRational{25, 1};
         const AVRational time_base = proxy_time_base(rate);

@@ -62,6 +62,7 @@ struct ReverseCache::Shared {
         // Every frame thread holds a full-size picture of its own on top of the budget: the count leaves the
         // view its cores and keeps that overhead small.
         av::Source source = av::open_source(path, {proxy::worker_threads(), FF_THREAD_FRAME | FF_THREAD_SLICE});
+        source.fit = size;
         av::check(av::seek_frame(source, pts, first, fps));
 
         // Frames before `first` that nothing refers to need not be decoded at all.

@@ -44,6 +44,7 @@ struct ThumbThread::Shared {
     {
         av::Source source = av::open_source(path, {proxy::worker_threads(), FF_THREAD_FRAME | FF_THREAD_SLICE});
         const QSize size(picture_width(height, av::shown_size(source)), height);
+        source.fit = size;
         av::RgbConverter rgb;
         const av::Frame frame = av::make_frame();
         for (const ThumbJob& job : jobs) {

@@ -152,18 +152,25 @@ private slots:
     void hdr_is_tone_mapped_to_sdr_data()
     {
         QTest::addColumn<QString>("transfer");
-        QTest::newRow("HLG") << "arib-std-b67";
-        QTest::newRow("PQ") << "smpte2084";
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("HLG") << "arib-std-b67" << false;
+        QTest::newRow("PQ") << "smpte2084" << false;
+        // As phones record it: stored sideways, tone-mapped before it is turned.
+        QTest::newRow("HLG, portrait") << "arib-std-b67" << true;
     }
 
     void hdr_is_tone_mapped_to_sdr()
     {
         QFETCH(QString, transfer);
-        const QSize size(320, 180);
-        const QString clip = clips::ten_bit(path(transfer + QStringLiteral(".mp4")), size, transfer);
-        const QImage reference = every_picture::by_ffmpeg(clip, _dir.path(), TONE_MAP);
+        QFETCH(bool, portrait);
+        const QString stored = clips::ten_bit(path(transfer + QStringLiteral(".mp4")), {320, 180}, transfer);
+        const QString clip =
+            portrait ? clips::displayed(stored, path(transfer + QStringLiteral(" dọc.mp4")), 90, false) : stored;
+        const QSize size = portrait ? QSize(180, 320) : QSize(320, 180);
+        const QString turn = portrait ? QStringLiteral(",transpose=clock") : QString();
+        const QImage reference = every_picture::by_ffmpeg(clip, _dir.path(), TONE_MAP + turn, {"-noautorotate"});
         const Look wanted = look_of(reference);
-        const Look washed_out = look_of(every_picture::by_ffmpeg(clip, _dir.path()));
+        const Look washed_out = look_of(every_picture::by_ffmpeg(clip, _dir.path(), {}, {"-noautorotate"}));
         // What the test asks for must tell the two apart.
         QVERIFY(std::abs(washed_out.saturation - wanted.saturation) > 40);
 

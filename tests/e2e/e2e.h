@@ -35,6 +35,8 @@ public:
     bool ready() const { return _display.state() == QProcess::Running && !_name.isEmpty(); }
     // The session's home folder: clips and settings for the case go here.
     QString home() const { return _home.path(); }
+    // The display's name (":N"), for helper programs of a case that must show on it.
+    QString display() const { return _name; }
 
     // Starts the program with `args`; false when it could not be started.
     bool start(const QStringList& args = {});

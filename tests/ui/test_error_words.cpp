@@ -78,9 +78,9 @@ private slots:
         add("destination is a folder", destination_failure(mp4, _dir.path()),
             QStringLiteral("Can’t write %1: something that isn’t a regular file is already there.").arg(_dir.path()));
         const QString gif = path("đầy.gif");
-        add("full disk", vellumo::write_error(gif, ENOSPC),
+        add("full disk", vellumo::write_failed(gif, ENOSPC),
             QStringLiteral("Can’t write %1: the disk is full (No space left on device)").arg(gif));
-        add("write refused", vellumo::write_error(gif, EACCES), QStringLiteral("Can’t write %1 (Permission denied)").arg(gif));
+        add("write refused", vellumo::write_failed(gif, EACCES), QStringLiteral("Can’t write %1 (Permission denied)").arg(gif));
         add("empty stretch", vellumo::empty_stretch(), "The chosen stretch has no frames.");
         // The library's bare codes that can still reach a user from deep inside a run.
         add("try again", vellumo::AvError(AVERROR(EAGAIN)),

@@ -29,9 +29,11 @@ void MainWindow::_wire_board()
 
 void MainWindow::_open_board()
 {
-    board->refill(clips);
+    // A hidden board is refilled by its toggle, made for the width it is about to have.
     if (board->isHidden())
         _toggle_board(true);
+    else
+        board->refill(clips);
     btn_board_tgl->setChecked(true);
 }
 

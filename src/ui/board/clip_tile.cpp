@@ -14,10 +14,11 @@
 
 namespace board {
 
-ClipTile::ClipTile(Clip& clip, int tile_width, bool playing, QWidget* parent) : QFrame(parent), _clip(clip)
+ClipTile::ClipTile(Clip& clip, QMovie* movie, QSize native, int tile_width, QWidget* parent)
+    : QFrame(parent), _clip(clip)
 {
     setObjectName(QStringLiteral("Card"));
-    _thumb = new DragThumb(clip.path, thumb_box(tile_width));
+    _thumb = new DragThumb(clip.path, movie, native, thumb_box(tile_width));
     _thumb->setToolTip(i18n::t(QStringLiteral("dyn.tile_tip"),
                                {{QStringLiteral("spec"), clip.spec}, {QStringLiteral("size"), app::human_size(clip.size)}}));
     clip.movie = _thumb->movie();
@@ -33,6 +34,12 @@ ClipTile::ClipTile(Clip& clip, int tile_width, bool playing, QWidget* parent) : 
     column->addWidget(_thumb, 0, Qt::AlignHCenter);
     column->addWidget(_name);
 
+    set_width(tile_width);
+    rest();
+}
+
+void ClipTile::_make_actions()
+{
     // The strip floats over the picture, outside the layout.
     _acts = new QFrame(this);
     _acts->setObjectName(QStringLiteral("TileActs"));
@@ -44,10 +51,6 @@ ClipTile::ClipTile(Clip& clip, int tile_width, bool playing, QWidget* parent) : 
     row->addWidget(_act(QStringLiteral("download"), QStringLiteral("tile.save"), &ClipTile::save_as));
     row->addWidget(_act(QStringLiteral("trash"), QStringLiteral("tile.drop"), &ClipTile::remove));
     row->addStretch();
-    _acts->hide();
-
-    set_width(tile_width);
-    set_playing(playing);
 }
 
 QToolButton* ClipTile::_act(const QString& kind, const QString& tip_key, void (ClipTile::*signal)(const board::Clip&))
@@ -72,13 +75,18 @@ void ClipTile::set_width(int tile_width)
     _thumb->set_box(thumb_box(tile_width));
     const int room = std::max(40, tile_width - 18);
     _name->setText(_name->fontMetrics().elidedText(_clip.name, Qt::ElideMiddle, room));
-    if (_acts->isVisible())
+    if (_acts && _acts->isVisible())
         _show_actions();
 }
 
 void ClipTile::set_playing(bool on)
 {
     _thumb->set_playing(on);
+}
+
+void ClipTile::rest()
+{
+    _thumb->rest();
 }
 
 void ClipTile::hold()
@@ -88,6 +96,8 @@ void ClipTile::hold()
 
 void ClipTile::_show_actions()
 {
+    if (!_acts)
+        _make_actions();
     // Over the bottom of the picture, as wide as it, 4 pixels above its lower edge.
     const QRect picture = _thumb->geometry();
     const int height = std::min(_acts->sizeHint().height(), picture.height());
@@ -110,7 +120,8 @@ void ClipTile::mousePressEvent(QMouseEvent* event)
 
 void ClipTile::leaveEvent(QEvent* event)
 {
-    _acts->hide();
+    if (_acts)
+        _acts->hide();
     QFrame::leaveEvent(event);
 }
 

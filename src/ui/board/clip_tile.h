@@ -17,16 +17,19 @@ class ClipTile : public QFrame {
     Q_OBJECT
 
 public:
-    // Records the tile's animation in `clip`.
-    ClipTile(Clip& clip, int tile_width, bool playing, QWidget* parent = nullptr);
+    // Shows `clip` with `movie`, a GIF of `native` size, resting (see DragThumb::rest); records the movie in
+    // `clip`.
+    ClipTile(Clip& clip, QMovie* movie, QSize native, int tile_width, QWidget* parent = nullptr);
 
     const Clip& clip() const { return _clip; }
     DragThumb* thumb() const { return _thumb; }
+    // The copy / save / drop strip; made at the first right click, so that a full board is quick to build.
     QWidget* actions() const { return _acts; }
     QLabel* name_label() const { return _name; }
     // Lays the tile out for a new width without rebuilding it.
     void set_width(int tile_width);
     void set_playing(bool on);
+    void rest();
     void hold();
 
 signals:
@@ -40,12 +43,13 @@ protected:
 
 private:
     QToolButton* _act(const QString& kind, const QString& tip_key, void (ClipTile::*signal)(const board::Clip&));
+    void _make_actions();
     void _show_actions();
 
     Clip _clip;
     DragThumb* _thumb;
     QLabel* _name;
-    QFrame* _acts;
+    QFrame* _acts = nullptr;
 };
 
 }  // namespace board

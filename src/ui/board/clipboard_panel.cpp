@@ -1,6 +1,7 @@
 #include "clipboard_panel.h"
 
 #include "clip_tile.h"
+#include "drag_thumb.h"
 #include "grid_slider.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
@@ -10,7 +11,9 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
+#include <QMovie>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -97,33 +100,66 @@ ClipboardPanel::ClipboardPanel(QWidget* parent) : QFrame(parent)
     _settle = new QTimer(this);
     _settle->setSingleShot(true);
     _settle->setInterval(SETTLE_MS);
-    connect(_settle, &QTimer::timeout, this, &ClipboardPanel::_relayout);
+    connect(_settle, &QTimer::timeout, this, &ClipboardPanel::_settled);
+    _wake = new QTimer(this);
+    _wake->setInterval(0);
+    connect(_wake, &QTimer::timeout, this, &ClipboardPanel::_wake_next);
 }
 
 int ClipboardPanel::_compute_tile_width() const
 {
-    // A hidden panel's viewport has not been laid out: it will be the panel less its side margins.
-    const int viewport = isVisible() ? _scroll->viewport()->width() : width() - 2 * theme::PAD;
+    // A hidden panel's viewport has not been laid out: it is what it was at this width, or the panel less its side
+    // margins.
+    int viewport = width() == _seen_width ? _seen_viewport : width() - 2 * theme::PAD;
+    if (isVisible())
+        viewport = _scroll->viewport()->width();
     const int room = viewport - 6 - GRID_SPACING * (_cols - 1);
     return std::clamp(room / _cols, MIN_TILE, MAX_TILE);
+}
+
+ClipboardPanel::Animation ClipboardPanel::_animation_for(const QString& path, QSize box)
+{
+    const QFileInfo file(path);
+    Animation animation = _animations.take(path);
+    // Frames cached at another size would be scaled again for every frame shown, and a rewritten file is another
+    // GIF: read those afresh.
+    if (animation.movie
+        && (animation.resized || animation.bytes != file.size() || animation.modified != file.lastModified()
+            || animation.movie->scaledSize() != fit_inside(animation.native, box))) {
+        delete animation.movie;
+        animation.movie = nullptr;
+    }
+    if (!animation.movie) {
+        animation.movie = new QMovie(path, QByteArray(), this);
+        animation.movie->setCacheMode(QMovie::CacheAll);
+        animation.native = QImageReader(path).size();
+        animation.bytes = file.size();
+        animation.modified = file.lastModified();
+    }
+    return animation;
 }
 
 void ClipboardPanel::refill(const QList<Clip>& clips)
 {
     _clips = clips;
     for (ClipTile* tile : std::as_const(_tiles)) {
-        tile->set_playing(false);
+        tile->rest();
         _grid->removeWidget(tile);
         delete tile;
     }
     _tiles.clear();
+    _waking.clear();
     _empty->setVisible(_clips.isEmpty());
 
     _tile_w = _compute_tile_width();
+    const QSize box = thumb_box(_tile_w);
+    QHash<QString, Animation> shown;
     for (auto clip = _clips.rbegin(); clip != _clips.rend(); ++clip) {
         if (!QFileInfo::exists(clip->path))
             continue;
-        auto* tile = new ClipTile(*clip, _tile_w, _playing());
+        const Animation animation = _animation_for(clip->path, box);
+        shown.insert(clip->path, animation);
+        auto* tile = new ClipTile(*clip, animation.movie, animation.native, _tile_w);
         connect(tile, &ClipTile::copy_again, this, &ClipboardPanel::copy_again);
         connect(tile, &ClipTile::save_as, this, &ClipboardPanel::save_as);
         connect(tile, &ClipTile::remove, this, &ClipboardPanel::remove);
@@ -131,6 +167,12 @@ void ClipboardPanel::refill(const QList<Clip>& clips)
         _grid->addWidget(tile, 1 + placed / _cols, placed % _cols);
         _tiles.append(tile);
     }
+    // What is left belongs to clips no longer on the board: their frames go.
+    for (const Animation& gone : std::as_const(_animations))
+        delete gone.movie;
+    _animations = shown;
+    if (_awake)
+        _wake_all();
 }
 
 void ClipboardPanel::set_cols(int columns)
@@ -152,8 +194,28 @@ void ClipboardPanel::set_animated(bool on)
         settings::set(QStringLiteral("board_animate"), on);
     }
     _show_play_state();
-    for (ClipTile* tile : std::as_const(_tiles))
-        tile->set_playing(_playing());
+    if (!_awake)
+        return;
+    // Stopped at once where a first frame is at hand; the queue reads the ones still missing.
+    if (!on)
+        for (ClipTile* tile : std::as_const(_tiles))
+            tile->rest();
+    _wake_all();
+}
+
+void ClipboardPanel::_wake_all()
+{
+    _waking = _tiles;
+    _wake->start();
+}
+
+void ClipboardPanel::_wake_next()
+{
+    if (_waking.isEmpty()) {
+        _wake->stop();
+        return;
+    }
+    _waking.takeFirst()->set_playing(_animate);
 }
 
 void ClipboardPanel::_show_play_state()
@@ -165,11 +227,32 @@ void ClipboardPanel::_show_play_state()
     _play->setAccessibleName(_play->toolTip());
 }
 
+bool ClipboardPanel::_squeezed() const
+{
+    return width() < minimumWidth() || (parentWidget() && parentWidget()->width() < width());
+}
+
+void ClipboardPanel::_settled()
+{
+    if (_squeezed()) {
+        // A slide is under way: the tiles keep the width the panel will have, and wait for its end.
+        if (isVisible())
+            _settle->start();
+        return;
+    }
+    _relayout();
+    if (isVisible() && !_awake) {
+        _awake = true;
+        _wake_all();
+    }
+}
+
 void ClipboardPanel::_relayout()
 {
-    // Narrower than its minimum, the panel is being slid in or out: its tiles keep the width it will have.
-    if (width() < minimumWidth())
-        return;
+    if (isVisible()) {
+        _seen_width = width();
+        _seen_viewport = _scroll->viewport()->width();
+    }
     const int width = _compute_tile_width();
     if (std::abs(width - _tile_w) <= 2)
         return;
@@ -177,14 +260,15 @@ void ClipboardPanel::_relayout()
     // In place: a rebuild would restart every animation.
     for (ClipTile* tile : std::as_const(_tiles))
         tile->set_width(width);
+    // Frames read so far stay at the old size and are scaled each time they are shown, until the next rebuild.
+    for (Animation& animation : _animations)
+        animation.resized = animation.resized || animation.movie->currentFrameNumber() >= 0;
 }
 
 void ClipboardPanel::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    if (_animate)
-        for (ClipTile* tile : std::as_const(_tiles))
-            tile->set_playing(true);
+    // The tiles wake once the panel has settled at its width: a slide that brings the board in reads no frame.
     _settle->start();
 }
 
@@ -192,6 +276,9 @@ void ClipboardPanel::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     // Nobody sees the board: no GIF is decoded for it.
+    _awake = false;
+    _wake->stop();
+    _waking.clear();
     for (ClipTile* tile : std::as_const(_tiles))
         tile->hold();
 }

@@ -4,8 +4,11 @@
 
 #include "clip.h"
 
+#include <QDateTime>
 #include <QFrame>
+#include <QHash>
 #include <QList>
+#include <QSize>
 
 class QGridLayout;
 class QLabel;
@@ -33,6 +36,9 @@ public:
     void set_cols(int columns);
     // Plays or stops every tile, and remembers the choice for the next run.
     void set_animated(bool on);
+    // Shown, and no longer squeezed by a column slide: the tiles are playing or on their first frames. Until
+    // then they read no frame, so that a board sliding in decodes nothing.
+    bool awake() const { return _awake; }
     int tile_width() const { return _tile_w; }
     int cols() const { return _cols; }
     bool animated() const { return _animate; }
@@ -57,13 +63,36 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A clip's animation with the frames it has read, kept across rebuilds of the grid, so that reopening the
+    // board or adding one clip reads no GIF again.
+    struct Animation {
+        QMovie* movie = nullptr;
+        QSize native;  // the GIF's own size
+        std::int64_t bytes = 0;
+        QDateTime modified;    // the file as the frames were read from it
+        bool resized = false;  // some frames were read at an earlier size of the tile
+    };
+
     int _compute_tile_width() const;
+    // The animation for a clip's file at a thumbnail box: the kept one while file and size still match.
+    Animation _animation_for(const QString& path, QSize box);
+    // A column slide holds the panel narrower than it is (the splitter keeps it at its minimum width).
+    bool _squeezed() const;
+    void _settled();
     void _relayout();
+    // Brings every tile to the board's state, one tile per turn of the event loop, newest first: a frame read
+    // for one tile never holds up the interface for the others.
+    void _wake_all();
+    void _wake_next();
     void _show_play_state();
-    bool _playing() const { return _animate && isVisible(); }
 
     QList<Clip> _clips;
     QList<ClipTile*> _tiles;
+    QHash<QString, Animation> _animations;  // by path, for the tiles on the board
+    QList<ClipTile*> _waking;               // tiles still to be brought to the board's state
+    bool _awake = false;
+    int _seen_width = -1;     // the panel's width at its last layout while shown …
+    int _seen_viewport = -1;  // … and its viewport's width then
     int _cols = DEFAULT_COLS;
     int _tile_w = MIN_TILE;
     bool _animate = false;
@@ -76,6 +105,7 @@ private:
     QLabel* _empty;
     QPushButton* _clear;
     QTimer* _settle;
+    QTimer* _wake;
 };
 
 }  // namespace board

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,11 +44,9 @@ QMimeData* drag_data(const QString& path)
     return data;
 }
 
-DragThumb::DragThumb(const QString& path, QSize box, QWidget* parent)
-    : QLabel(parent), _path(path), _movie(new QMovie(path, QByteArray(), this))
+DragThumb::DragThumb(const QString& path, QMovie* movie, QSize native, QSize box, QWidget* parent)
+    : QLabel(parent), _path(path), _movie(movie), _native(native)
 {
-    _native = QImageReader(path).size();
-    _movie->setCacheMode(QMovie::CacheAll);
     connect(_movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
     setCursor(Qt::OpenHandCursor);
     set_box(box);
@@ -66,18 +63,20 @@ void DragThumb::set_box(QSize box)
 void DragThumb::set_playing(bool on)
 {
     if (on) {
-        if (_movie->state() == QMovie::Paused)
-            _movie->setPaused(false);
-        else if (_movie->state() == QMovie::NotRunning)
-            _movie->start();
+        _movie->start();  // resumes a paused one
         return;
     }
     _movie->stop();
-    // A tile nobody sees decodes nothing: its first frame is read when it is first drawn.
-    if (isVisible())
+    _movie->jumpToFrame(0);
+    update();
+}
+
+void DragThumb::rest()
+{
+    _movie->stop();
+    // With every frame cached, the first one is there once any frame was read.
+    if (_movie->currentFrameNumber() > 0)
         _movie->jumpToFrame(0);
-    else
-        _rewind = true;
     update();
 }
 
@@ -95,11 +94,6 @@ QRect DragThumb::picture_rect() const
 
 void DragThumb::paintEvent(QPaintEvent*)
 {
-    if (_rewind) {
-        _rewind = false;
-        if (_movie->state() == QMovie::NotRunning)
-            _movie->jumpToFrame(0);
-    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;

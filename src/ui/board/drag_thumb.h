@@ -1,5 +1,5 @@
-// A board tile's picture: the GIF playing from its own cached frames, scaled into the tile, and the handle that
-// drags the file out of the program as a file reference.
+// A board tile's picture: the GIF playing from its animation's cached frames, scaled into the tile, and the handle
+// that drags the file out of the program as a file reference.
 #pragma once
 
 #include <QLabel>
@@ -24,13 +24,18 @@ class DragThumb : public QLabel {
     Q_OBJECT
 
 public:
-    DragThumb(const QString& path, QSize box, QWidget* parent = nullptr);
+    // Shows `movie` (caching all its frames, owned by the caller) of a GIF of `native` size.
+    DragThumb(const QString& path, QMovie* movie, QSize native, QSize box, QWidget* parent = nullptr);
 
     QMovie* movie() const { return _movie; }
     // Resizes the box in place; the animation keeps running.
     void set_box(QSize box);
-    // On plays the GIF; off stops it on its first frame (a frame from the middle would look like a hang).
+    // On plays the GIF; off stops it on its first frame (a frame from the middle would look like a hang), reading
+    // that frame when it has not been read yet.
     void set_playing(bool on);
+    // Stops on the first frame if it has been read already, and reads nothing: a tile that is being built or slid
+    // in stays black until it is brought to the board's state.
+    void rest();
     // Holds the animation where it is, for a board that nobody sees.
     void hold();
     // The rectangle the picture is drawn in.
@@ -49,7 +54,6 @@ private:
     QMovie* _movie;
     QSize _native;
     std::optional<QPoint> _press;
-    bool _rewind = false;  // the first frame is still to be shown
 };
 
 }  // namespace board

@@ -5,6 +5,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/board/clip_tile.h"
+#include "ui/board/drag_thumb.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMovie>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVariantAnimation>
@@ -125,6 +127,37 @@ private slots:
         QCOMPARE(w->board->tiles(), made);
         QCOMPARE(w->board->tile_width(), width);
         QCOMPARE(made[0]->width(), w->board->tile_width());
+    }
+
+    void tiles_play_once_the_slide_is_over_and_keep_their_frames()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif"))};
+        w->board->set_animated(true);
+        w->btn_side_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        const auto slide_in = [this](int first_frame) {
+            w->_open_board();
+            QVERIFY(w->_truot_may);
+            // While it slides in, the board reads nothing: new tiles are black, known ones on their first frame.
+            do {
+                for (board::ClipTile* tile : w->board->tiles()) {
+                    QCOMPARE(tile->thumb()->movie()->state(), QMovie::NotRunning);
+                    QCOMPARE(tile->thumb()->movie()->currentFrameNumber(), first_frame);
+                }
+                QTest::qWait(5);
+            } while (w->_truot_may);
+            for (board::ClipTile* tile : w->board->tiles())
+                QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+        };
+        slide_in(-1);
+        const QMovie* playing = w->board->tiles()[0]->thumb()->movie();
+        QTRY_VERIFY(playing->currentFrameNumber() > 0);
+
+        w->btn_board_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        QVERIFY(playing->state() != QMovie::Running);
+        slide_in(0);
+        QCOMPARE(w->board->tiles()[0]->thumb()->movie(), playing);
     }
 
     void adding_keeps_25_newest_data()

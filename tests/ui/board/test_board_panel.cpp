@@ -184,6 +184,11 @@ private slots:
         QCOMPARE(before[0]->width(), panel->tile_width());
         QCOMPARE(before[0]->thumb()->movie(), movie);
         QCOMPARE(movie->state(), QMovie::Running);
+
+        // The next rebuild reads the frames again at the new size instead of scaling the old ones.
+        const QPointer<QMovie> resized = movie;
+        panel->refill(gifs.mid(0, 3));
+        QVERIFY(resized.isNull());
     }
 
     void column_change_rebuilds()
@@ -230,7 +235,7 @@ private slots:
             QCOMPARE(tile->thumb()->movie()->state(), QMovie::NotRunning);
         panel->set_animated(true);
         for (ClipTile* tile : panel->tiles())
-            QCOMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+            QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
         QCOMPARE(settings::get(QStringLiteral("board_animate")).toBool(), true);
     }
 
@@ -239,7 +244,7 @@ private slots:
         open_panel();
         panel->refill(gifs);
         for (ClipTile* tile : panel->tiles())
-            QCOMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+            QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
         panel->hide();
         for (ClipTile* tile : panel->tiles())
             QVERIFY(tile->thumb()->movie()->state() != QMovie::Running);
@@ -249,8 +254,43 @@ private slots:
             QVERIFY(tile->thumb()->movie()->state() != QMovie::Running);
         panel->show();
         for (ClipTile* tile : panel->tiles())
-            QCOMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+            QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
         QCOMPARE(panel->tiles()[0]->clip().movie.data(), panel->tiles()[0]->thumb()->movie());
+    }
+
+    void a_rebuild_keeps_the_frames_of_files_still_on_the_board()
+    {
+        // Copies of their own: one of them is rewritten below.
+        QList<Clip> list;
+        for (const char* name : {"kept.gif", "rewritten.gif", "dropped.gif"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(gifs[0].path, path));
+            list.prepend(board_gifs::clip_for(path));
+        }
+        open_panel();
+        panel->refill(list);
+        for (ClipTile* tile : panel->tiles())
+            QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
+        const QPointer<QMovie> kept = panel->tiles()[0]->thumb()->movie();
+        const QPointer<QMovie> rewritten = panel->tiles()[1]->thumb()->movie();
+        const QPointer<QMovie> dropped = panel->tiles()[2]->thumb()->movie();
+
+        // Another GIF under the same name is read afresh.
+        const QString other = board_gifs::make(dir.filePath(QStringLiteral("other.gif")), {96, 54}, 4);
+        QVERIFY(QFile::remove(list[1].path));
+        QVERIFY(QFile::copy(other, list[1].path));
+        panel->refill(list.mid(1));  // without the oldest
+        QCOMPARE(panel->tiles().size(), 2);
+        QCOMPARE(panel->tiles()[0]->thumb()->movie(), kept.data());
+        QVERIFY(rewritten.isNull());
+        QVERIFY(dropped.isNull());  // its clip left the board: its frames went with it
+        // The kept one rests on its first frame, read from its cache, before the board brings it back to life.
+        QCOMPARE(kept->currentFrameNumber(), 0);
+        QCOMPARE(clips::read_number(kept->currentImage()), 0);
+        for (ClipTile* tile : panel->tiles())
+            QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+        QCOMPARE(panel->tiles()[1]->thumb()->movie()->frameCount(), 4);
     }
 
     void actions_show_on_right_click_and_report_the_clip_data()
@@ -270,9 +310,9 @@ private slots:
         panel->refill(gifs.mid(0, 2));
         QTest::qWait(board::ClipboardPanel::SETTLE_MS + 20);
         ClipTile* tile = panel->tiles()[1];
-        QVERIFY(tile->actions()->isHidden());
+        QVERIFY(!tile->actions());
         QTest::mouseMove(tile->thumb(), QPoint(10, 10));
-        QVERIFY(tile->actions()->isHidden());  // hovering shows nothing
+        QVERIFY(!tile->actions());  // hovering shows nothing
 
         QTest::mouseClick(tile->thumb(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
         QVERIFY(tile->actions()->isVisible());
