@@ -258,6 +258,9 @@ private slots:
     }
     void memory_does_not_grow_with_the_stretch()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds freed blocks back for a while: its peak grows with the work done");
+#endif
         QFETCH(bool, reverse);
         static const QString clip = detailed(out(QStringLiteral("long.mp4")), 12.0, {960, 540});
         // Holding every frame of 12 s at 640×360 would take 300 × 0.7 MB.

@@ -195,7 +195,8 @@ private slots:
         QVERIFY(!session.wait_window(QStringLiteral("^Open video$")).isEmpty());
         session.key(QStringLiteral("Escape"));
         QVERIFY(Session::wait_for([&] { return session.windows(QStringLiteral("^Open video$")) == 0; }));
-        QCOMPARE(session.windows(QStringLiteral("^Vellumo ")), 1);
+        // The window manager may take a moment to hand the main window back its place in the list.
+        QVERIFY(Session::wait_for([&] { return session.windows(QStringLiteral("^Vellumo ")) == 1; }));
         QVERIFY(session.running());
     }
 
