@@ -30,12 +30,12 @@ QString Settings::dither() const
 
 double Settings::diffusion() const
 {
-    return 0.5 + 0.35 * std::clamp(quality, 0, 100) / 100.0;
+    return 0.3 + 0.25 * std::clamp(quality, 0, 100) / 100.0;
 }
 
 double Settings::stillness() const
 {
-    return 0.06 * (100 - std::clamp(quality, 0, 100));
+    return 0.475 * std::sqrt(100.0 - std::clamp(quality, 0, 100));
 }
 
 std::int64_t Settings::estimate_bytes(double seconds) const

@@ -26,16 +26,17 @@ struct Settings {
     int quality = 80;   // 10..100, drives the palette size and the dither
     double speed = 1.0;  // relative to the source: 0.5 is half speed
     bool reverse = false;
-    Engine engine = Engine::ffmpeg;
+    Engine engine = Engine::vellumo;  // FFmpeg's palette filters stay as the compatible encoder
 
     // Palette size, 24..256.
     int colors() const;
     // The dither option of FFmpeg's paletteuse: ordered Bayer compresses far better, Sierra is smoother.
     QString dither() const;
-    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.5..0.85.
+    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.3..0.55. More
+    // smooths gradients; on grainy footage it only adds noise the eye does not miss and the file pays for.
     double diffusion() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
-    // still stay, which keeps still parts still and the file small; 0 at the top quality.
+    // still stay, which keeps still parts still and the file small; 0 at the top quality, 1.5 at 90, 2.6 at 70.
     double stillness() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;

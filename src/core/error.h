@@ -25,4 +25,7 @@ public:
     QString kind() const override { return QStringLiteral("AvError"); }
 };
 
+// A write to `path` that failed with the system's `error` (errno), in the program's words: a full disk says so.
+Error write_failed(const QString& path, int error);
+
 }  // namespace vellumo

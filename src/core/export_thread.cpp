@@ -24,6 +24,8 @@ namespace {
 
 struct Cancelled {};
 
+constexpr int DECODER_THREADS = 8;
+
 }  // namespace
 
 using av::FilterChain;
@@ -49,7 +51,7 @@ struct ExportThread::Pipeline {
     std::int64_t expected;
 
     explicit Pipeline(ExportThread& export_job)
-        : job(export_job), source(av::open_source(job._source)), expected(job.expected_frames())
+        : job(export_job), source(open()), expected(job.expected_frames())
     {
         if (job._settings.engine == encoder::Engine::vellumo) {
             engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
@@ -332,8 +334,15 @@ struct ExportThread::Pipeline {
         first.reset();
         first_fed = AV_NOPTS_VALUE;
         fed_end = 0;
-        source = av::open_source(job._source);
+        source = open();
         set_up_source();
+    }
+
+    // Past DECODER_THREADS frame threads a decoder only holds more pictures: it no longer runs any faster
+    // beside the stages after it, which share the same cores.
+    av::Source open() const
+    {
+        return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type});
     }
 
     // Fails when nothing was fed; otherwise the stretch fed lasts at least one output interval.

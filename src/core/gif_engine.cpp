@@ -3,6 +3,7 @@
 #include "error.h"
 
 #include <QDir>
+#include <cerrno>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,6 +34,10 @@ Engine::~Engine()
 {
     for (auto& [index, picture] : _pending)
         picture.wait();
+    if (_added.valid())
+        _added.wait();
+    if (_palette.valid())
+        _palette.wait();
 }
 
 void Engine::take(int pass, std::function<QImage()> picture)
@@ -41,7 +46,9 @@ void Engine::take(int pass, std::function<QImage()> picture)
     if (pass == 0 && !_reverse && index % _stride != 0)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
-    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+    // Half the threads converting while the others remap and compress keeps them all busy; each frame in
+    // flight holds its picture, so more would only cost memory.
+    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
         use_oldest(pass);
 }
 
@@ -56,8 +63,15 @@ void Engine::use_oldest(int pass)
         write(picture);
         return;
     }
-    if (index % _stride == 0)
-        _histogram.add(picture);
+    if (index % _stride == 0) {
+        // One picture after the other into the histogram, beside the decoding; the pictures waiting for
+        // their turn are at most the histogram's budget.
+        _added = _workers.submit([this, picture, before = _added] {
+                             if (before.valid())
+                                 before.get();
+                             _histogram.add(picture);
+                         }).share();
+    }
     if (_reverse)
         spool(picture);
 }
@@ -69,15 +83,33 @@ void Engine::end_pass(int pass)
     if (pass == 0) {
         if (_taken == 0)
             throw vellumo::Error(QStringLiteral("Đoạn đã chọn không có frame nào."));
-        const Palette palette = _histogram.build();
-        _remapper.emplace(palette, _strength, _keep);
-        _writer.start(palette);
+        // Quantised while the source is opened again and the next pass starts decoding.
+        _palette = _workers.submit([this, added = _added] {
+            if (added.valid())
+                added.get();
+            return _histogram.build();
+        });
     }
     _taken = 0;
 }
 
+Remapper& Engine::remapper()
+{
+    if (!_remapper) {
+        const Palette palette = _palette.get();
+        _remapper.emplace(palette, _strength, _keep);
+        _writer.start(palette);
+    }
+    return *_remapper;
+}
+
 void Engine::finish()
 {
+    remapper();
+    // What is still buffered goes out first: a full temporary folder is reported here, with the reason.
+    errno = 0;
+    if (_spool && !_spool->flush())
+        throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
     for (std::int64_t i = _spooled - 1; i >= 0; --i)
         write(unspool(i));
     _writer.finish();
@@ -85,11 +117,8 @@ void Engine::finish()
 
 void Engine::write(const QImage& picture)
 {
-    static const std::vector<std::uint8_t> none;
-    auto indices = std::make_shared<const std::vector<std::uint8_t>>(
-        _remapper->remap(picture, _shown ? *_shown : none, _workers));
-    _shown = indices;
-    _writer.add(std::move(indices));
+    _shown = remapper().start(std::make_shared<const QImage>(picture), _shown, _workers);
+    _writer.add(_shown.indices, _shown.bands);
 }
 
 void Engine::spool(const QImage& picture)
@@ -97,12 +126,13 @@ void Engine::spool(const QImage& picture)
     if (!_spool) {
         _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
         if (!_spool->open())
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileTemplate(), _spool->errorString()));
+            throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_spool->fileTemplate(), _spool->errorString()));
     }
     const qint64 row = qint64(_size.width()) * 3;
     for (int y = 0; y < _size.height(); ++y) {
+        errno = 0;
         if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
     }
     ++_spooled;
 }
@@ -115,7 +145,7 @@ QImage Engine::unspool(std::int64_t index)
         throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
     for (int y = 0; y < _size.height(); ++y) {
         if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
-            throw vellumo::Error(QStringLiteral("cannot read %1: %2").arg(_spool->fileName(), _spool->errorString()));
+            throw vellumo::Error(QStringLiteral("Không đọc được %1 (%2)").arg(_spool->fileName(), _spool->errorString()));
     }
     return picture;
 }

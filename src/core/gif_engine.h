@@ -48,6 +48,8 @@ public:
 
 private:
     void use_oldest(int pass);
+    // The palette's remapper, once the palette is built; the header goes out with it.
+    Remapper& remapper();
     void write(const QImage& picture);
     void spool(const QImage& picture);
     QImage unspool(std::int64_t index);
@@ -61,9 +63,11 @@ private:
     std::int64_t _taken = 0;
     std::deque<std::pair<std::int64_t, std::future<QImage>>> _pending;
     Histogram _histogram;
+    std::shared_future<void> _added;  // the last picture given to the histogram
+    std::future<Palette> _palette;
     std::optional<Remapper> _remapper;
     FrameWriter _writer;
-    std::shared_ptr<const std::vector<std::uint8_t>> _shown;
+    Remapped _shown;
     std::optional<QTemporaryFile> _spool;
     std::int64_t _spooled = 0;
 };

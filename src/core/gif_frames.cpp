@@ -4,6 +4,7 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cerrno>
 #include <gif_lib.h>
 
 extern "C" {
@@ -102,8 +103,9 @@ QRect changed(const std::vector<std::uint8_t>& frame, const std::vector<std::uin
 FrameWriter::FrameWriter(const QString& destination, QSize size, double fps, Workers& workers)
     : _file(destination), _size(size), _workers(workers)
 {
-    if (!_file.open(QIODevice::WriteOnly))
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(destination, _file.errorString()));
+    // Unbuffered, so a failed write leaves the system's reason in errno.
+    if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(destination, _file.errorString()));
     const AVRational rate = av_d2q(fps, 1000);
     _rate_num = rate.num;
     _rate_den = rate.den;
@@ -134,13 +136,16 @@ FrameWriter::~FrameWriter()
         frame.wait();
 }
 
-void FrameWriter::add(Indices frame)
+void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready)
 {
     const std::int64_t n = _count++;
     const int delay = static_cast<int>(start_cs(n + 1, _rate_num, _rate_den) - start_cs(n, _rate_num, _rate_den));
     Indices before = _previous;
     _previous = frame;
-    _pending.push_back(_workers.submit([this, frame, before, delay]() {
+    // The frame's bands were queued before this task, and each waited for the same band of the frame before.
+    _pending.push_back(_workers.submit([this, frame, before, delay, ready = std::move(ready)]() {
+        for (const std::shared_future<void>& band : ready)
+            band.get();
         QRect box = changed(*frame, before.get(), _size);
         const bool blank = box.isEmpty();
         if (blank)
@@ -163,8 +168,8 @@ void FrameWriter::add(Indices frame)
         }
         return gif.bytes().mid(start);
     }));
-    // Enough frames in flight to keep every thread busy, no more.
-    while (static_cast<int>(_pending.size()) > _workers.count() + 1)
+    // Each frame is many band tasks and one compression: half as many frames as threads keep them all busy.
+    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
         write_oldest();
 }
 
@@ -182,20 +187,19 @@ void FrameWriter::finish()
     while (!_pending.empty())
         write_oldest();
     put(QByteArray(1, ';'));
-    if (!_file.flush())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
 }
 
 void FrameWriter::commit()
 {
     if (!_file.commit())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(_file.fileName(), _file.errorString()));
 }
 
 void FrameWriter::put(const QByteArray& bytes)
 {
+    errno = 0;
     if (_file.write(bytes) != bytes.size())
-        throw vellumo::Error(QStringLiteral("cannot write %1: %2").arg(_file.fileName(), _file.errorString()));
+        throw vellumo::write_failed(_file.fileName(), errno != 0 ? errno : EIO);
 }
 
 }  // namespace gif

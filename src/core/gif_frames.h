@@ -32,8 +32,9 @@ public:
 
     // Writes the header with the palette, before the first frame.
     void start(const Palette& palette);
-    // Queues the next frame, size.width() × size.height() palette indices; writes the frames that are ready.
-    void add(Indices frame);
+    // Queues the next frame, size.width() × size.height() palette indices, complete once every future of
+    // `ready` is; writes the frames that are ready.
+    void add(Indices frame, std::vector<std::shared_future<void>> ready = {});
     // Writes the frames still queued and the trailer. The file is complete but not yet in place.
     void finish();
     // Moves the finished file into place.

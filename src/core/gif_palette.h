@@ -24,7 +24,7 @@ struct Palette {
 class Histogram {
 public:
     // Pixels the histogram is meant to hold; the engine picks frames to stay near it.
-    static constexpr std::int64_t PIXEL_BUDGET = 6'000'000;
+    static constexpr std::int64_t PIXEL_BUDGET = 3'000'000;
     // Threads libimagequant may use for itself; a fixed number keeps its result the same on every machine.
     static constexpr int QUANTISER_THREADS = 4;
 

@@ -8,7 +8,7 @@ namespace gif {
 
 namespace {
 
-constexpr std::uint16_t EMPTY = 0xffff;
+constexpr std::uint8_t EMPTY = 0xff;  // a palette has 255 colours at most
 constexpr int SEARCH_WIDTH = 256;  // palette planes padded to this many entries
 
 int squared(int r, int g, int b)
@@ -25,7 +25,7 @@ Remapper::Remapper(const Palette& palette, double strength, double keep)
       _b(SEARCH_WIDTH, 1 << 14),
       _strength(static_cast<std::int32_t>(std::lround(std::clamp(strength, 0.0, 1.0) * 256))),
       _keep(std::max(0.0, keep)),
-      _cells(new std::atomic<std::uint16_t>[std::size_t(1) << (3 * CELL_BITS)])
+      _cells(new std::atomic<std::uint8_t>[std::size_t(1) << (3 * CELL_BITS)])
 {
     for (int i = 0; i < palette.size(); ++i) {
         _r[i] = palette.colours[i][0];
@@ -59,31 +59,36 @@ int Remapper::lookup(int r, int g, int b) const
     constexpr int shift = 8 - CELL_BITS;
     const std::size_t cell = (std::size_t(r >> shift) << (2 * CELL_BITS)) | (std::size_t(g >> shift) << CELL_BITS) |
                              std::size_t(b >> shift);
-    std::uint16_t index = _cells[cell].load(std::memory_order_relaxed);
+    std::uint8_t index = _cells[cell].load(std::memory_order_relaxed);
     if (index == EMPTY) {
         // The cell's centre decides, so the answer does not depend on which colour of the cell came first.
         constexpr int half = (1 << shift) / 2;
-        index = static_cast<std::uint16_t>(nearest((r >> shift << shift) + half, (g >> shift << shift) + half,
+        index = static_cast<std::uint8_t>(nearest((r >> shift << shift) + half, (g >> shift << shift) + half,
                                                    (b >> shift << shift) + half));
         _cells[cell].store(index, std::memory_order_relaxed);
     }
     return index;
 }
 
-void Remapper::band(const QImage& picture, const std::vector<std::uint8_t>& shown, std::uint8_t* out, int first,
-                    int last) const
+void Remapped::wait() const
+{
+    for (const std::shared_future<void>& band : bands)
+        band.get();
+}
+
+void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last) const
 {
     const int w = picture.width();
     // Errors in 1/256 of a level, for this row and the next, with a pixel of margin on each side.
     std::vector<std::int32_t> here(std::size_t(w + 2) * 3, 0);
     std::vector<std::int32_t> below(std::size_t(w + 2) * 3, 0);
-    const bool temporal = !shown.empty();
-    const double keep = _keep;
+    const bool temporal = shown != nullptr;
+    const float keep = static_cast<float>(_keep);
 
     for (int y = first; y < last; ++y) {
         const std::uint8_t* row = picture.constScanLine(y);
         std::uint8_t* indices = out + std::size_t(y) * w;
-        const std::uint8_t* before = temporal ? shown.data() + std::size_t(y) * w : nullptr;
+        const std::uint8_t* before = temporal ? shown + std::size_t(y) * w : nullptr;
         std::fill(below.begin(), below.end(), 0);
         const bool forwards = (y - first) % 2 == 0;
         const int step = forwards ? 1 : -1;
@@ -95,40 +100,62 @@ void Remapper::band(const QImage& picture, const std::vector<std::uint8_t>& show
                 target[c] = std::clamp((row[x * 3 + c] * 256 + error[c] + 128) >> 8, 0, 255);
             int index = lookup(target[0], target[1], target[2]);
             if (temporal && before[x] != index) {
+                // The kept colour's distance at most `keep` beyond the best one's: old ≤ (√best + keep)².
                 const int kept = before[x];
-                const double best = std::sqrt(double(squared(_r[index] - target[0], _g[index] - target[1],
-                                                             _b[index] - target[2])));
-                const double old = std::sqrt(double(squared(_r[kept] - target[0], _g[kept] - target[1],
-                                                            _b[kept] - target[2])));
-                if (old <= best + keep)
+                const int best = squared(_r[index] - target[0], _g[index] - target[1], _b[index] - target[2]);
+                const int old = squared(_r[kept] - target[0], _g[kept] - target[1], _b[kept] - target[2]);
+                if (float(old) <= float(best) + keep * (2 * std::sqrt(float(best)) + keep))
                     index = kept;
             }
             indices[x] = static_cast<std::uint8_t>(index);
 
             const std::int32_t diff[3]{target[0] - _r[index], target[1] - _g[index], target[2] - _b[index]};
+
             std::int32_t* next = here.data() + std::size_t(x + 1 + step) * 3;
             std::int32_t* under = below.data() + std::size_t(x + 1) * 3;
+            // Sixteenths rounded down (an arithmetic shift): the bias is below 1/256 of a level.
             for (int c = 0; c < 3; ++c) {
                 const std::int32_t e = diff[c] * _strength;
-                next[c] += e * 7 / 16;
-                under[c - 3 * step] += e * 3 / 16;
-                under[c] += e * 5 / 16;
-                under[c + 3 * step] += e / 16;
+                next[c] += (e * 7) >> 4;
+                under[c - 3 * step] += (e * 3) >> 4;
+                under[c] += (e * 5) >> 4;
+                under[c + 3 * step] += e >> 4;
             }
         }
         std::swap(here, below);
     }
 }
 
+Remapped Remapper::start(std::shared_ptr<const QImage> picture, const Remapped& shown, Workers& workers) const
+{
+    Remapped out;
+    out.indices = std::make_shared<std::vector<std::uint8_t>>(std::size_t(picture->width()) * picture->height());
+    const int bands = (picture->height() + BAND - 1) / BAND;
+    for (int n = 0; n < bands; ++n) {
+        // The band of the frame before was queued earlier, so it is running or done by the time a thread
+        // takes this one: waiting for it never holds up the queue.
+        std::shared_future<void> before = n < static_cast<int>(shown.bands.size()) ? shown.bands[n] : std::shared_future<void>();
+        out.bands.push_back(workers
+                                .submit([this, picture, before, shown = shown.indices, indices = out.indices, n] {
+                                    if (before.valid())
+                                        before.get();
+                                    band(*picture, shown ? shown->data() : nullptr, indices->data(), n * BAND,
+                                         std::min(picture->height(), (n + 1) * BAND));
+                                })
+                                .share());
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> Remapper::remap(const QImage& picture, const std::vector<std::uint8_t>& shown,
                                           Workers& workers) const
 {
-    std::vector<std::uint8_t> out(std::size_t(picture.width()) * picture.height());
-    const int bands = (picture.height() + BAND - 1) / BAND;
-    workers.for_each(bands, [&](int n) {
-        band(picture, shown, out.data(), n * BAND, std::min(picture.height(), (n + 1) * BAND));
-    });
-    return out;
+    Remapped before;
+    if (!shown.empty())
+        before.indices = std::make_shared<std::vector<std::uint8_t>>(shown);
+    const Remapped out = start(std::make_shared<const QImage>(picture), before, workers);
+    out.wait();
+    return std::move(*out.indices);
 }
 
 }  // namespace gif

@@ -1,13 +1,15 @@
-// A fixed set of threads for the GIF engine: tasks with futures, and loops split over the threads in which
-// the caller takes part, so a loop started while every thread is busy still finishes on the caller alone.
+// A fixed set of threads for the GIF engine, taking tasks in the order they were queued: a task may wait for
+// one queued before it, which is then running or done.
 #pragma once
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <queue>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace gif {
@@ -23,23 +25,32 @@ public:
 
     int count() const { return static_cast<int>(_threads.size()); }
 
-    // Runs `task` on a thread of the set; the future carries its result or its exception.
+    // Runs `task` on a thread of the set; the future carries its result or its exception. The task and
+    // what it holds are freed once it has run, not kept as long as its future.
     template <typename F>
     auto submit(F task) -> std::future<decltype(task())>
     {
         using Result = decltype(task());
-        auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
-        std::future<Result> result = packaged->get_future();
+        auto promise = std::make_shared<std::promise<Result>>();
+        std::future<Result> result = promise->get_future();
+        auto run = [promise, task = std::move(task)]() mutable {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    task();
+                    promise->set_value();
+                } else {
+                    promise->set_value(task());
+                }
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        };
         if (_threads.empty())
-            (*packaged)();
+            run();
         else
-            push([packaged] { (*packaged)(); });
+            push(std::move(run));
         return result;
     }
-
-    // Calls body(i) for every i in [0, n), on the threads and the caller; returns when all are done and
-    // rethrows the first exception.
-    void for_each(int n, const std::function<void(int)>& body);
 
 private:
     void push(std::function<void()> job);

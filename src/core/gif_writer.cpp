@@ -1,6 +1,5 @@
 #include "gif_writer.h"
 
-#include <QFileInfo>
 #include <cerrno>
 
 extern "C" {
@@ -95,11 +94,7 @@ void GifWriter::writing(Step step)
     } catch (const vellumo::AvError&) {
         if (_sink.error == 0)
             throw;
-        const QString where = QFileInfo(_file.fileName()).absoluteFilePath();
-        const QString reason = qt_error_string(_sink.error);
-        if (_sink.error == ENOSPC || _sink.error == EDQUOT)
-            throw vellumo::Error(QStringLiteral("Không ghi được %1: ổ đĩa đã đầy (%2)").arg(where, reason));
-        throw vellumo::Error(QStringLiteral("Không ghi được %1 (%2)").arg(where, reason));
+        throw vellumo::write_failed(_file.fileName(), _sink.error);
     }
 }
 

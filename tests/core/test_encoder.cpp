@@ -60,7 +60,7 @@ private slots:
             QVERIFY(higher.stillness() < lower.stillness());
         }
         QCOMPARE(with_quality(100).stillness(), 0.0);
-        QVERIFY(with_quality(10).diffusion() >= 0.5 && with_quality(100).diffusion() <= 0.85);
+        QVERIFY(with_quality(10).diffusion() >= 0.3 && with_quality(100).diffusion() <= 0.55);
     }
 
     void engine_keys_data()

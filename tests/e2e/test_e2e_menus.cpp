@@ -112,13 +112,15 @@ OpenMenu open_menu(Session& session, const QImage& base, const QRect& title)
         const QImage now = session.shot();
         // The title's own highlight changes too; the menu is what changed below the titles.
         const QRect area = changed(base, now) & QRect(0, title.bottom() + 4, now.width(), now.height());
-        const bool settled = !area.isEmpty() && !previous.isNull() && now == previous;
+        const bool still = !area.isEmpty() && !previous.isNull() && now == previous;
         previous = now;
-        if (settled) {
+        // A busy machine may show the popup's window a moment before its items are painted in it.
+        const QString rows = still ? menu_rows(now, area) : QString();
+        if (!rows.isEmpty()) {
             menu.area = area;
-            menu.rows = menu_rows(now, area);
+            menu.rows = rows;
         }
-        return settled;
+        return !rows.isEmpty();
     }, 8000);
     return menu;
 }

@@ -36,6 +36,7 @@ std::optional<MainWindow::BatchRun> MainWindow::_batch_settings(const QString& p
     }
     job.speed = st.speed;
     job.reverse = st.reverse;
+    job.engine = settings::engine();
     return BatchRun{job, probed.duration};
 }
 

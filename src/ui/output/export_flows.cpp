@@ -29,7 +29,8 @@ QString MainWindow::_preview_key() const
 {
     QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
                       numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
-                      QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse)};
+                      QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse),
+                      encoder::engine_key(settings::engine())};
     std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
     return parts.join(QLatin1Char('|'));
 }
@@ -129,8 +130,10 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
 {
     _stop_playback();
     const double rate = info && info->fps > 0 ? info->fps : 25.0;
+    encoder::Settings job = st;
+    job.engine = settings::engine();
     auto worker = std::make_shared<ExportThread>(info->path, destination, timeline->in_f / rate,
-                                                 timeline->sel_frames() / rate, st, grade);
+                                                 timeline->sel_frames() / rate, job, grade);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();

@@ -124,6 +124,7 @@ private slots:
         if (w->export_thread)
             w->_huy_ngay();
         w.reset();
+        settings::set(QStringLiteral("encoder"), encoder::engine_key(encoder::Settings{}.engine));
     }
 
     void copy_then_export_encodes_once()
@@ -167,6 +168,7 @@ private slots:
         QTest::newRow("preset") << "preset";
         QTest::newRow("grade") << "grade";
         QTest::newRow("speed") << "speed";
+        QTest::newRow("GIF engine setting") << "engine";
     }
 
     void any_change_makes_the_preview_stale()
@@ -184,6 +186,9 @@ private slots:
             w->_pick_preset(*w->preset_key);
         } else if (change == QLatin1String("grade")) {
             w->grade.exposure = 10;
+        } else if (change == QLatin1String("engine")) {
+            const bool ours = settings::engine() == encoder::Engine::vellumo;
+            settings::set(QStringLiteral("encoder"), encoder::engine_key(ours ? encoder::Engine::ffmpeg : encoder::Engine::vellumo));
         } else {
             w->st.speed = 2.0;
         }
