@@ -132,7 +132,9 @@ PtsTable probe_pts(const QString& path)
             av::check(read);
             // FFmpeg ends a truncated file with a clean EOF after a packet it could only read in part.
             cut_short = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
-            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE)
+            // An edit list that skips a track's first frames leaves their packets in, marked to be thrown
+            // away after decoding: they are never shown, so they are no frames of the clip.
+            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
                 pts.push_back(packet->pts);
             av_packet_unref(packet.get());
         }

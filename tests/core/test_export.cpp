@@ -250,6 +250,29 @@ private slots:
                  numbers.first());
     }
 
+    void an_edit_list_that_skips_frames_counts_from_the_first_shown()
+    {
+        // Cut without re-encoding 1.4 s in: the track keeps the packets from the key frame before, and its
+        // edit list skips the 35 frames before the cut.
+        clips::Spec spec;
+        spec.frames = 100;
+        spec.codec << "-g" << "50";
+        const QString whole = clips::numbered(out(QStringLiteral("cả đoạn.mp4")), spec);
+        const QString clip = out(QStringLiteral("cắt 1,4 s.mp4"));
+        QCOMPARE(clips::ffmpeg({"-ss", "1.4", "-i", whole, "-c", "copy", clip}), QString());
+
+        const media::PtsTable pts = media::probe_pts(clip);
+        QCOMPARE(pts.size(), std::size_t(65));
+        QCOMPARE(clips::read_number(media::frame_image(clip, pts, 0, 25)), 35);
+        QCOMPARE(clips::read_number(media::frame_image(clip, pts, 25, 25)), 60);
+        const QString gif_path = out(QStringLiteral("cắt.gif"));
+        ExportThread job(clip, gif_path, 1.0, 1.0, small(25));
+        Recorder recorder(job);
+        job.run();
+        QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
+        QCOMPARE(numbers_of(gif_reader::read(gif_path)), clips::frame_numbers(60, 84));
+    }
+
     void exports_past_damage_data()
     {
         QTest::addColumn<QString>("source");
