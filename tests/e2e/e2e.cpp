@@ -229,13 +229,19 @@ void Session::_bind_keys(const QString& text)
 
 bool Session::fill(const QString& text, int timeout_ms)
 {
-    key(QStringLiteral("ctrl+a"));
-    type(text);
-    // Selecting the field's text offers it as the primary selection.
-    key(QStringLiteral("ctrl+a"));
-    return wait_for(
-        [&] { return QString::fromUtf8(_xclip(QStringLiteral("primary"), QStringLiteral("UTF8_STRING"))) == text; },
-        timeout_ms);
+    // A dialog that has just taken the focus may not yet have given it to its field; keys typed before that are
+    // lost, so the text is typed again, as a user would, until the field shows it.
+    constexpr int ATTEMPTS = 3;
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        key(QStringLiteral("ctrl+a"));
+        type(text);
+        // Selecting the field's text offers it as the primary selection.
+        key(QStringLiteral("ctrl+a"));
+        if (wait_for([&] { return QString::fromUtf8(_xclip(QStringLiteral("primary"), QStringLiteral("UTF8_STRING"))) == text; },
+                     timeout_ms / ATTEMPTS))
+            return true;
+    }
+    return false;
 }
 
 void Session::click(QPoint at, int button)

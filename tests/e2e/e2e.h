@@ -56,8 +56,9 @@ public:
     // Types `text`, any character included: those the keyboard map lacks are put on spare keys first.
     void type(const QString& text);
     // Replaces the text of the focused text field with `text` and waits until the field shows exactly that, read
-    // back through the X primary selection that selecting it offers; false when it does not by the deadline.
-    bool fill(const QString& text, int timeout_ms = 5000);
+    // back through the X primary selection that selecting it offers, typing it again when keys were lost; false
+    // when it does not show by the deadline.
+    bool fill(const QString& text, int timeout_ms = 9000);
     void click(QPoint at, int button = 1);
     // Presses at `from`, moves to `to` in steps of `step_ms` over `duration_ms`, releases there.
     void drag(QPoint from, QPoint to, int duration_ms = 500, int step_ms = 16);

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!cut::strip(session.shot()));
         session.key(QStringLiteral("ctrl+o"));
         QVERIFY(!session.wait_window(QStringLiteral("^Open video$")).isEmpty());
-        session.type(steps);
+        QVERIFY(session.fill(steps));
         session.key(QStringLiteral("Return"));
         QVERIFY(Session::wait_for([&] { return session.windows(QStringLiteral("^Open video$")) == 0; }));
         session.wait_window();
@@ -162,7 +162,7 @@ private slots:
         QVERIFY(strip);
         session.key(QStringLiteral("ctrl+o"));
         QVERIFY(!session.wait_window(QStringLiteral("^Open video$")).isEmpty());
-        session.type(broken);
+        QVERIFY(session.fill(broken));
         session.key(QStringLiteral("Return"));
         QVERIFY(!session.wait_window(QStringLiteral("^Vellumo$")).isEmpty());  // the alert
         session.key(QStringLiteral("Return"));
