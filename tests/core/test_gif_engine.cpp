@@ -8,15 +8,12 @@
 #include "core/gif_remap.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
+#include "support/spawn.h"
 
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,25 +68,8 @@ long peak_kb_of_export(const QString& clip, const QString& gif, double duration,
                      "--fps", "25", "--quality", "70", "--encoder", "vellumo"};
     if (reverse)
         args << QStringLiteral("--reverse");
-    std::vector<QByteArray> bytes{qgetenv("VELLUMO_BINARY")};
-    for (const QString& arg : args)
-        bytes.push_back(arg.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& arg : bytes)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    const spawn::Result run = spawn::run(QString::fromLocal8Bit(qgetenv("VELLUMO_BINARY")), args);
+    return run.finished && run.exit_code == 0 ? run.peak_kb : -1;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,8 +73,10 @@ Result run(const QString& program, const QStringList& args, const QString& folde
     }
     ::close(pipe_ends[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.peak_kb = usage.ru_maxrss;
     result.finished = !timed_out && WIFEXITED(status);
     result.exit_code = result.finished ? WEXITSTATUS(status) : -1;
     if (timed_out)

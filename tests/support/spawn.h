@@ -24,6 +24,7 @@ struct Result {
     bool finished = false;  // false when it could not start, was killed by a signal or ran past the time limit
     int exit_code = -1;
     QByteArray errors;      // its standard error
+    long peak_kb = 0;       // its peak resident memory
 };
 
 // Runs `program` (looked up on PATH) with `args` in `folder` (the current one when empty), its standard
