@@ -345,7 +345,9 @@ struct ExportThread::Pipeline {
         return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type});
     }
 
-    // Fails when nothing was fed; otherwise the stretch fed lasts at least one output interval.
+    // Fails when nothing was fed; otherwise the stretch fed ends where the stretch does (a frame that claims
+    // to last longer, as damaged time stamps can, would have the rate filter repeat it past the end) and
+    // lasts at least one output interval.
     void end_of_stretch()
     {
         if (!first && !last && source.damaged > 0)
@@ -357,8 +359,10 @@ struct ExportThread::Pipeline {
         // The rate filter ends at the output slot nearest to the end of the stream, so a stretch shorter
         // than one output interval would give no frame at all: it lasts at least one.
         const encoder::Settings& s = job._settings;
-        const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / av_q2d(source.stream->time_base));
-        fed_end = std::max<std::int64_t>(fed_end, first_fed + one_slot);
+        const double time_base = av_q2d(source.stream->time_base);
+        const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / time_base);
+        const auto stretch_end = std::llround(job._duration / time_base);
+        fed_end = std::max<std::int64_t>(std::min<std::int64_t>(fed_end, stretch_end), first_fed + one_slot);
     }
 
     void finish()

@@ -311,19 +311,27 @@ private slots:
         QCOMPARE(gif.durations_cs, QList<int>(gif.frames.size(), 10));
     }
 
+    void a_stream_that_cannot_seek_exports_from_its_start_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        // No index and no time stamps.
+        QTest::newRow("raw") << QStringList{"-f", "h264"};
+        // Damaged timing, as a fuzzer found it: every frame claims to last about 7.8 days, which the rate
+        // filter once filled with copies of the last frame until memory ran out.
+        QTest::newRow("frames that claim days") << QStringList{"-bsf:v", "h264_metadata=tick_rate=1/16777216", "-f", "h264"};
+    }
     void a_stream_that_cannot_seek_exports_from_its_start()
     {
+        QFETCH(QStringList, extra);
         clips::Spec raw = clips::Spec::long_gop(60);
-        raw.extra = QStringList{"-f", "h264"};  // no index and no time stamps
-        const QString source = clips::numbered(out("thô.h264"), raw);
-        ExportThread job(source, out("thô.gif"), 1.0, 0.4, small(25));
+        raw.extra = extra;
+        const QString source = clips::numbered(out(QStringLiteral("thô %1.h264").arg(QTest::currentDataTag())), raw);
+        const QString gif_path = out(QStringLiteral("thô %1.gif").arg(QTest::currentDataTag()));
+        ExportThread job(source, gif_path, 1.0, 0.4, small(25));
         Recorder recorder(job);
         job.run();
         QVERIFY2(recorder.events == QStringList{"done"}, qPrintable(recorder.failure));
-        QList<int> expected;
-        for (int n = 25; n < 35; ++n)
-            expected << n;
-        QCOMPARE(numbers_of(gif_reader::read(out("thô.gif"))), expected);
+        QCOMPARE(numbers_of(gif_reader::read(gif_path)), clips::frame_numbers(25, 34));
     }
 
     void a_stretch_all_damaged_fails_saying_so()
