@@ -110,6 +110,8 @@ Source open_source(const QString& path, Threading threading)
     source.decoder = open_decoder(source.stream, threading);
     source.shown = presentation(source.format.get(), source.stream);
     source.filter_threads = threading.count;
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(source.stream->codecpar->codec_id);
+    source.intra_only = codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY);
     return source;
 }
 
@@ -162,7 +164,7 @@ void check_memory(int code)
 }
 
 // Decodes on from the current read position into `frame` as the decoder gives it; false once the stream has run out.
-bool decode(Source& source, AVFrame* frame, std::int64_t skip_before)
+bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every_packet)
 {
     Packet packet = make_packet();
     AVCodecContext* decoder = source.decoder.get();
@@ -201,12 +203,16 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before)
         }
         failed_reads = 0;
         if (packet->stream_index == source.stream->index) {
-            const bool early = skip_before != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < skip_before;
-            decoder->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            const int sent = avcodec_send_packet(decoder, packet.get());
-            if (sent < 0) {
-                check_memory(sent);
-                ++source.damaged;
+            const bool skipped =
+                !every_packet && packet->pts != AV_NOPTS_VALUE &&
+                ((skip_before != AV_NOPTS_VALUE && packet->pts < skip_before) || (source.unneeded && source.unneeded(packet->pts)));
+            decoder->skip_frame = skipped ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            if (!skipped || !source.intra_only) {
+                const int sent = avcodec_send_packet(decoder, packet.get());
+                if (sent < 0) {
+                    check_memory(sent);
+                    ++source.damaged;
+                }
             }
         }
         av_packet_unref(packet.get());
@@ -258,7 +264,7 @@ bool next_frame(Source& source, AVFrame* frame, std::int64_t skip_before)
         }
         if (source.filters_ended)
             return false;
-        if (!decode(source, frame, source.shown.deinterlace ? AV_NOPTS_VALUE : skip_before)) {
+        if (!decode(source, frame, skip_before, source.shown.deinterlace)) {
             if (!source.filters)
                 return false;
             source.filters->close(AV_NOPTS_VALUE);

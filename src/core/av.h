@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,6 +142,10 @@ struct Source {
     bool filters_ended = false;
     bool filters_shrink = false;  // the filters hand out smaller pictures in square pixels
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
+    bool intra_only = false;   // every frame stands alone (ProRes, MJPEG, DNxHD): none refers to another
+    // Packets, by time stamp, whose pictures the caller has no use for; next_frame treats them like those
+    // timed before its `skip_before`. Empty: every packet counts.
+    std::function<bool(std::int64_t pts)> unneeded;
 };
 
 Source open_source(const QString& path, Threading threading = {});
@@ -172,9 +177,10 @@ Colours shown_colours(const Source& source);
 
 // Decodes on from the current read position into `frame`, as displayed (deinterlaced, tone-mapped, turned,
 // its pixel shape set); false once the stream has run out (it then needs `flush` before it reads on).
-// Frames that no other frame refers to and whose packets are timed before `skip_before` are not
-// decoded at all: a seek that decodes forward to an exact frame would only throw them away. A
-// deinterlaced source decodes them all, since the deinterlacer looks at the neighbours of each frame.
+// Frames that no other frame refers to and whose packets are timed before `skip_before` (or are
+// `source.unneeded`) are not decoded at all: a seek that decodes forward to an exact frame would only
+// throw them away. In an intra-only stream that is every such frame. A deinterlaced source decodes them
+// all, since the deinterlacer looks at the neighbours of each frame.
 // Damage is decoded past as a player does: a packet or frame that fails to decode is skipped and
 // counted in `source.damaged`, and a run of failing reads counts as the end of the stream. Throws
 // AvError only when memory runs out.

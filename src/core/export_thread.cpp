@@ -13,7 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <functional>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -262,9 +262,9 @@ struct ExportThread::Pipeline {
         // The last frame before the stretch: when none begins inside it, the one still on screen at its start.
         av::Frame before = av::make_frame();
         std::int64_t before_ts = 0;
-        // The engine's palette pass skims: frames no other frame refers to are not decoded at all.
-        const std::int64_t skip_before = skim() ? std::numeric_limits<std::int64_t>::max() : AV_NOPTS_VALUE;
-        for (std::int64_t decoded = 0; av::next_frame(source, frame.get(), skip_before); ++decoded) {
+        if (skim())
+            source.unneeded = unsampled(origin, frame_length);
+        for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
             check_cancel();
             // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
             job._damaged = std::max<std::int64_t>(job._damaged, source.damaged);
@@ -307,6 +307,23 @@ struct ExportThread::Pipeline {
         fed_end = pts + (decoded->pkt_duration > 0 ? decoded->pkt_duration : length);
         feed(decoded);
         drain(false);
+    }
+
+    // The engine's palette pass skims: frames no other frame refers to are not decoded at all. The palette
+    // looks at every n-th frame only, so in a stream whose frames stand alone only those are decoded, each
+    // with the source frames within a frame of it (whichever of them the rate filter picks).
+    std::function<bool(std::int64_t)> unsampled(std::int64_t origin, std::int64_t frame_length) const
+    {
+        if (!source.intra_only)
+            return [](std::int64_t) { return true; };
+        const encoder::Settings& s = job._settings;
+        const double period = static_cast<double>(engine->sampled_every()) * std::max(0.05, s.speed) / s.fps /
+                              av_q2d(source.stream->time_base);
+        const auto reach = static_cast<double>(frame_length);
+        return [origin, period, reach](std::int64_t pts) {
+            const auto at = static_cast<double>(pts - origin);
+            return at < -reach || std::abs(at - std::round(at / period) * period) > reach;
+        };
     }
 
     // The palette pass of a forward export skims the stretch, unless the skim found nothing.

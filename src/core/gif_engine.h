@@ -33,6 +33,8 @@ public:
 
     // How many times the caller goes through the stretch.
     int passes() const { return _reverse ? 1 : 2; }
+    // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
+    std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
     // RGB at the output size; it runs on a worker thread, and only for the frames the pass needs.
     void take(int pass, std::function<QImage()> picture);

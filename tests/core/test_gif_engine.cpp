@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(gif_reader::read(out(QStringLiteral("threads 1.gif"))).frames.size(), speed < 1 ? 60 : 30);
     }
 
+    void the_palette_pass_of_standalone_frames_decodes_only_those_it_samples()
+    {
+        // The same pictures twice: as MJPEG, whose frames stand alone, so the palette pass decodes only
+        // those it samples (and their neighbours), and as lossless H.264, where it decodes every frame.
+        // A sample taken from the wrong frame would change the palette, and with it the bytes.
+        const QString mjpeg = out(QStringLiteral("riêng lẻ.mkv"));
+        const QString h264 = out(QStringLiteral("không mất.mkv"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=2,noise=alls=12:allf=t", "-c:v",
+                                "mjpeg", "-q:v", "3", mjpeg}),
+                 QString());
+        QCOMPARE(clips::ffmpeg({"-i", mjpeg, "-c:v", "libx264", "-qp", "0", "-g", "1", "-preset", "ultrafast", h264}),
+                 QString());
+        const encoder::Settings settings = ours({1280, 720}, 25, 70);
+        QVERIFY(gif::Histogram::stride(30, {1280, 720}) > 1);
+        QCOMPARE(export_with(mjpeg, out(QStringLiteral("riêng lẻ.gif")), 0.4, 1.2, settings), QString());
+        QCOMPARE(export_with(h264, out(QStringLiteral("không mất.gif")), 0.4, 1.2, settings), QString());
+        QVERIFY(contents(out(QStringLiteral("riêng lẻ.gif"))) == contents(out(QStringLiteral("không mất.gif"))));
+    }
+
     void decoded_frames_are_the_indexed_frames()
     {
         // A picture, the same again (nothing changes), a corner painted over, and back to the start.
