@@ -38,6 +38,11 @@ double Settings::stillness() const
     return 0.475 * std::sqrt(100.0 - std::clamp(quality, 0, 100));
 }
 
+double Settings::grain() const
+{
+    return std::min(32.0, 1.6 * (100 - std::clamp(quality, 0, 100)));
+}
+
 std::int64_t Settings::estimate_bytes(double seconds) const
 {
     const std::int64_t frames =

@@ -38,6 +38,9 @@ struct Settings {
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
     // still stay, which keeps still parts still and the file small; 0 at the top quality, 1.5 at 90, 2.6 at 70.
     double stillness() const;
+    // Vellumo's engine: the largest change of a pixel from one frame to the next, in levels, that counts as
+    // grain and is smoothed over time; 16 at 90, 32 at 80 and below, 0 at the top quality.
+    double grain() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
 };

@@ -22,6 +22,7 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _reverse(settings.reverse),
       _strength(settings.diffusion()),
       _keep(settings.stillness()),
+      _grain(settings.grain()),
       _stride(Histogram::stride(frames, size)),
       _histogram(std::min(settings.colors(), 255)),
       _writer(destination, size, settings.fps, _workers)
@@ -101,7 +102,7 @@ Remapper& Engine::remapper()
 {
     if (!_remapper) {
         const Palette palette = _palette.get();
-        _remapper.emplace(palette, _strength, _keep);
+        _remapper.emplace(palette, _strength, _keep, _grain);
         _writer.start(palette);
     }
     return *_remapper;

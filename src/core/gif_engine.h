@@ -61,6 +61,7 @@ private:
     bool _reverse;
     double _strength;
     double _keep;
+    double _grain;
     std::int64_t _stride;
     std::int64_t _taken = 0;
     std::deque<std::pair<std::int64_t, std::future<QImage>>> _pending;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t EMPTY = 0xff;  // a palette has 255 colours at most
 constexpr int SEARCH_WIDTH = 256;  // palette planes padded to this many entries
+constexpr int SMOOTHED = 16;       // steps of a level in the smoothed colours
 
 int squared(int r, int g, int b)
 {
@@ -18,13 +19,14 @@ int squared(int r, int g, int b)
 
 }  // namespace
 
-Remapper::Remapper(const Palette& palette, double strength, double keep)
+Remapper::Remapper(const Palette& palette, double strength, double keep, double grain)
     : _palette(palette),
       _r(SEARCH_WIDTH, 1 << 14),
       _g(SEARCH_WIDTH, 1 << 14),
       _b(SEARCH_WIDTH, 1 << 14),
       _strength(static_cast<std::int32_t>(std::lround(std::clamp(strength, 0.0, 1.0) * 256))),
       _keep(std::max(0.0, keep)),
+      _grain(static_cast<int>(std::lround(std::clamp(grain, 0.0, 255.0) * SMOOTHED))),
       _cells(new std::atomic<std::uint8_t>[std::size_t(1) << (3 * CELL_BITS)])
 {
     for (int i = 0; i < palette.size(); ++i) {
@@ -76,17 +78,46 @@ void Remapped::wait() const
         band.get();
 }
 
-void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last) const
+void Remapper::targets(const QImage& picture, int y, bool first_frame, std::int32_t* out)
+{
+    const int w = picture.width();
+    const std::uint8_t* row = picture.constScanLine(y);
+    if (_grain == 0) {
+        for (int i = 0; i < w * 3; ++i)
+            out[i] = row[i] * 256;
+        return;
+    }
+    std::int16_t* smoothed = _smoothed.data() + std::size_t(y) * w * 3;
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t* colour = row + x * 3;
+        std::int16_t* kept = smoothed + x * 3;
+        int change[3];
+        int largest = 0;
+        for (int c = 0; c < 3; ++c) {
+            change[c] = colour[c] * SMOOTHED - kept[c];
+            largest = std::max(largest, std::abs(change[c]));
+        }
+        for (int c = 0; c < 3; ++c) {
+            // Halfway (rounded down: the bias stays below 1/16 of a level) or, for a real change, all the way.
+            kept[c] = static_cast<std::int16_t>(first_frame || largest > _grain ? colour[c] * SMOOTHED
+                                                                              : kept[c] + (change[c] >> 1));
+            out[x * 3 + c] = kept[c] * (256 / SMOOTHED);
+        }
+    }
+}
+
+void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last)
 {
     const int w = picture.width();
     // Errors in 1/256 of a level, for this row and the next, with a pixel of margin on each side.
     std::vector<std::int32_t> here(std::size_t(w + 2) * 3, 0);
     std::vector<std::int32_t> below(std::size_t(w + 2) * 3, 0);
+    std::vector<std::int32_t> colours(std::size_t(w) * 3);
     const bool temporal = shown != nullptr;
     const float keep = static_cast<float>(_keep);
 
     for (int y = first; y < last; ++y) {
-        const std::uint8_t* row = picture.constScanLine(y);
+        targets(picture, y, !temporal, colours.data());
         std::uint8_t* indices = out + std::size_t(y) * w;
         const std::uint8_t* before = temporal ? shown + std::size_t(y) * w : nullptr;
         std::fill(below.begin(), below.end(), 0);
@@ -97,7 +128,7 @@ void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8
             std::int32_t* error = here.data() + std::size_t(x + 1) * 3;
             int target[3];
             for (int c = 0; c < 3; ++c)
-                target[c] = std::clamp((row[x * 3 + c] * 256 + error[c] + 128) >> 8, 0, 255);
+                target[c] = std::clamp((colours[x * 3 + c] + error[c] + 128) >> 8, 0, 255);
             int index = lookup(target[0], target[1], target[2]);
             if (temporal && before[x] != index) {
                 // The kept colour's distance at most `keep` beyond the best one's: old ≤ (√best + keep)².
@@ -126,8 +157,10 @@ void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8
     }
 }
 
-Remapped Remapper::start(std::shared_ptr<const QImage> picture, const Remapped& shown, Workers& workers) const
+Remapped Remapper::start(std::shared_ptr<const QImage> picture, const Remapped& shown, Workers& workers)
 {
+    if (_grain > 0)
+        _smoothed.resize(std::size_t(picture->width()) * picture->height() * 3);
     Remapped out;
     out.indices = std::make_shared<std::vector<std::uint8_t>>(std::size_t(picture->width()) * picture->height());
     const int bands = (picture->height() + BAND - 1) / BAND;
@@ -148,7 +181,7 @@ Remapped Remapper::start(std::shared_ptr<const QImage> picture, const Remapped& 
 }
 
 std::vector<std::uint8_t> Remapper::remap(const QImage& picture, const std::vector<std::uint8_t>& shown,
-                                          Workers& workers) const
+                                          Workers& workers)
 {
     Remapped before;
     if (!shown.empty())

@@ -52,14 +52,17 @@ private slots:
 
     void our_engine_gives_a_better_picture_at_a_higher_quality()
     {
-        // More error passed on and less of the old picture kept at every step up, never the other way.
+        // More error passed on, less of the old picture kept and no more smoothed at every step up, never
+        // the other way.
         for (int quality = 10; quality < 100; ++quality) {
             const Settings lower = with_quality(quality);
             const Settings higher = with_quality(quality + 1);
             QVERIFY(higher.diffusion() > lower.diffusion());
             QVERIFY(higher.stillness() < lower.stillness());
+            QVERIFY(higher.grain() <= lower.grain());
         }
         QCOMPARE(with_quality(100).stillness(), 0.0);
+        QCOMPARE(with_quality(100).grain(), 0.0);
         QVERIFY(with_quality(10).diffusion() >= 0.3 && with_quality(100).diffusion() <= 0.55);
     }
 

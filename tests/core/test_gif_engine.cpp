@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <random>
 
 namespace {
 
@@ -158,7 +159,7 @@ private slots:
         QVERIFY(palette.size() > 8 && palette.size() <= 64);
 
         gif::Workers workers(3);
-        const gif::Remapper remapper(palette, 0.8, 1.5);
+        gif::Remapper remapper(palette, 0.8, 1.5, 16);
         const QString path = out(QStringLiteral("indexed.gif"));
         QList<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
         {
@@ -195,11 +196,65 @@ private slots:
         QCOMPARE(gif.loop, 0);
     }
 
+    void grain_is_smoothed_and_a_real_change_comes_through_at_once()
+    {
+        // A grey picture with fresh grain of ±6 levels in every frame; at frame 6 its left half turns light.
+        std::minstd_rand noise(7);
+        QList<QImage> pictures;
+        for (int n = 0; n < 10; ++n) {
+            QImage picture(96, 64, QImage::Format_RGB888);
+            for (int y = 0; y < picture.height(); ++y) {
+                std::uint8_t* row = picture.scanLine(y);
+                for (int x = 0; x < picture.width(); ++x) {
+                    const int level = (n >= 6 && x < 48 ? 200 : 100) + static_cast<int>(noise() % 13) - 6;
+                    row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = static_cast<std::uint8_t>(level);
+                }
+            }
+            pictures << picture;
+        }
+        gif::Histogram histogram(64);
+        for (const QImage& picture : pictures)
+            histogram.add(picture);
+        const gif::Palette palette = histogram.build();
+        gif::Workers workers(3);
+
+        // Indices that change from one frame to the next on the right half, which never changes but for grain.
+        const auto flicker = [&](double grain, QList<double>* left_levels) {
+            gif::Remapper remapper(palette, 0.5, 1.5, grain);
+            std::vector<std::uint8_t> shown;
+            int changed = 0;
+            for (const QImage& picture : pictures) {
+                std::vector<std::uint8_t> indices = remapper.remap(picture, shown, workers);
+                double left = 0;
+                for (int y = 0; y < picture.height(); ++y) {
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const std::size_t at = std::size_t(y) * picture.width() + x;
+                        if (x >= 48 && !shown.empty() && indices[at] != shown[at])
+                            ++changed;
+                        if (x < 48)
+                            left += palette.colours[indices[at]][0];
+                    }
+                }
+                *left_levels << left / (48 * picture.height());
+                shown = std::move(indices);
+            }
+            return changed;
+        };
+        QList<double> plain_left, smoothed_left;
+        const int plain = flicker(0, &plain_left);
+        const int smoothed = flicker(16, &smoothed_left);
+        QVERIFY2(smoothed * 5 < plain * 4, qPrintable(QStringLiteral("%1 of %2").arg(smoothed).arg(plain)));
+        // The change is no grain: the frame it happens in shows it whole, as without smoothing.
+        QVERIFY2(std::abs(smoothed_left[6] - 200) < 2 && std::abs(smoothed_left[5] - 100) < 2,
+                 qPrintable(QStringLiteral("%1 → %2").arg(smoothed_left[5]).arg(smoothed_left[6])));
+        QVERIFY(std::abs(smoothed_left[6] - plain_left[6]) < 1);
+    }
+
     void nearest_colour_is_the_closest_entry()
     {
         gif::Palette palette;
         palette.colours = {{0, 0, 0}, {255, 255, 255}, {200, 10, 10}, {10, 200, 10}};
-        const gif::Remapper remapper(palette, 1.0, 0.0);
+        gif::Remapper remapper(palette, 1.0, 0.0);
         QCOMPARE(remapper.nearest(20, 20, 20), 0);
         QCOMPARE(remapper.nearest(240, 230, 250), 1);
         QCOMPARE(remapper.nearest(180, 60, 40), 2);
