@@ -52,8 +52,10 @@ void Engine::take(int pass, std::function<QImage()> picture)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
     // Half the threads converting while the others remap and compress keeps them all busy; each frame in
-    // flight holds its picture, so more would only cost memory.
-    while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)
+    // flight holds its picture, so more would only cost memory. The palette pass's samples come far apart,
+    // and each goes on to the histogram when the next comes, so that the last is added soon after the pass.
+    const int in_flight = pass == 0 && !_reverse ? 1 : _workers.count() / 2 + 1;
+    while (static_cast<int>(_pending.size()) > in_flight)
         use_oldest(pass);
 }
 

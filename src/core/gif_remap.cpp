@@ -34,6 +34,12 @@ Remapper::Remapper(const Palette& palette, double strength, double keep, double 
         _g[i] = palette.colours[i][1];
         _b[i] = palette.colours[i][2];
     }
+    // The kept colour's distance at most `keep` beyond the best one's: old ≤ (√best + keep)².
+    _kept_within.resize(std::size_t(squared(255, 255, 255)) + 1);
+    for (std::size_t best = 0; best < _kept_within.size(); ++best) {
+        const double limit = std::sqrt(static_cast<double>(best)) + _keep;
+        _kept_within[best] = static_cast<std::int32_t>(std::floor(limit * limit));
+    }
     const std::size_t cells = std::size_t(1) << (3 * CELL_BITS);
     for (std::size_t i = 0; i < cells; ++i)
         _cells[i].store(EMPTY, std::memory_order_relaxed);
@@ -114,7 +120,12 @@ void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8
     std::vector<std::int32_t> below(std::size_t(w + 2) * 3, 0);
     std::vector<std::int32_t> colours(std::size_t(w) * 3);
     const bool temporal = shown != nullptr;
-    const float keep = static_cast<float>(_keep);
+    // Locals the compiler keeps in registers: it cannot tell that the error rows do not alias the members.
+    const std::int32_t* r = _r.data();
+    const std::int32_t* g = _g.data();
+    const std::int32_t* b = _b.data();
+    const std::int32_t* kept_within = _kept_within.data();
+    const std::int32_t strength = _strength;
 
     for (int y = first; y < last; ++y) {
         targets(picture, y, !temporal, colours.data());
@@ -131,22 +142,21 @@ void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8
                 target[c] = std::clamp((colours[x * 3 + c] + error[c] + 128) >> 8, 0, 255);
             int index = lookup(target[0], target[1], target[2]);
             if (temporal && before[x] != index) {
-                // The kept colour's distance at most `keep` beyond the best one's: old ≤ (√best + keep)².
                 const int kept = before[x];
-                const int best = squared(_r[index] - target[0], _g[index] - target[1], _b[index] - target[2]);
-                const int old = squared(_r[kept] - target[0], _g[kept] - target[1], _b[kept] - target[2]);
-                if (float(old) <= float(best) + keep * (2 * std::sqrt(float(best)) + keep))
+                const int best = squared(r[index] - target[0], g[index] - target[1], b[index] - target[2]);
+                const int old = squared(r[kept] - target[0], g[kept] - target[1], b[kept] - target[2]);
+                if (old <= kept_within[best])
                     index = kept;
             }
             indices[x] = static_cast<std::uint8_t>(index);
 
-            const std::int32_t diff[3]{target[0] - _r[index], target[1] - _g[index], target[2] - _b[index]};
+            const std::int32_t diff[3]{target[0] - r[index], target[1] - g[index], target[2] - b[index]};
 
             std::int32_t* next = here.data() + std::size_t(x + 1 + step) * 3;
             std::int32_t* under = below.data() + std::size_t(x + 1) * 3;
             // Sixteenths rounded down (an arithmetic shift): the bias is below 1/256 of a level.
             for (int c = 0; c < 3; ++c) {
-                const std::int32_t e = diff[c] * _strength;
+                const std::int32_t e = diff[c] * strength;
                 next[c] += (e * 7) >> 4;
                 under[c - 3 * step] += (e * 3) >> 4;
                 under[c] += (e * 5) >> 4;

@@ -62,6 +62,8 @@ private:
     std::vector<std::int32_t> _r, _g, _b;
     std::int32_t _strength;  // in 1/256
     double _keep;
+    // The largest squared distance the colour on screen may have and still stay, by the best one's.
+    std::vector<std::int32_t> _kept_within;
     int _grain;  // in 1/16 of a level
     // Each pixel's smoothed colour in 1/16 of a level, carried from frame to frame. A band of a frame is
     // remapped after the same band of the frame before and no other band touches its rows, so no lock.
