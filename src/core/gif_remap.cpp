@@ -25,7 +25,6 @@ Remapper::Remapper(const Palette& palette, double strength, double keep, double 
       _g(SEARCH_WIDTH, 1 << 14),
       _b(SEARCH_WIDTH, 1 << 14),
       _strength(static_cast<std::int32_t>(std::lround(std::clamp(strength, 0.0, 1.0) * 256))),
-      _keep(std::max(0.0, keep)),
       _grain(static_cast<int>(std::lround(std::clamp(grain, 0.0, 255.0) * SMOOTHED))),
       _cells(new std::atomic<std::uint8_t>[std::size_t(1) << (3 * CELL_BITS)])
 {
@@ -37,7 +36,7 @@ Remapper::Remapper(const Palette& palette, double strength, double keep, double 
     // The kept colour's distance at most `keep` beyond the best one's: old ≤ (√best + keep)².
     _kept_within.resize(std::size_t(squared(255, 255, 255)) + 1);
     for (std::size_t best = 0; best < _kept_within.size(); ++best) {
-        const double limit = std::sqrt(static_cast<double>(best)) + _keep;
+        const double limit = std::sqrt(static_cast<double>(best)) + std::max(0.0, keep);
         _kept_within[best] = static_cast<std::int32_t>(std::floor(limit * limit));
     }
     const std::size_t cells = std::size_t(1) << (3 * CELL_BITS);

@@ -61,7 +61,6 @@ private:
     // The palette as three padded planes for the nearest-colour search.
     std::vector<std::int32_t> _r, _g, _b;
     std::int32_t _strength;  // in 1/256
-    double _keep;
     // The largest squared distance the colour on screen may have and still stay, by the best one's.
     std::vector<std::int32_t> _kept_within;
     int _grain;  // in 1/16 of a level
