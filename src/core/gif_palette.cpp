@@ -11,13 +11,16 @@ namespace gif {
 namespace {
 
 // The picture at half size (whole pixels averaged in blocks of two by two), as RGBA for libimagequant.
-std::vector<liq_color> halved(const QImage& picture)
+// `spread` is the mean distance of a channel from its block's average, in levels: grain and fine texture
+// raise it, a smooth picture keeps it low.
+std::vector<liq_color> halved(const QImage& picture, double& spread)
 {
     const int w = std::max(1, picture.width() / 2);
     const int h = std::max(1, picture.height() / 2);
     const int step_x = picture.width() >= 2 ? 2 : 1;
     const int step_y = picture.height() >= 2 ? 2 : 1;
     std::vector<liq_color> out(static_cast<std::size_t>(w) * h);
+    std::int64_t distance = 0;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* top = picture.constScanLine(y * step_y);
         const std::uint8_t* bottom = picture.constScanLine(y * step_y + step_y - 1);
@@ -27,10 +30,27 @@ std::vector<liq_color> halved(const QImage& picture)
             const int b = a + (step_x - 1) * 3;
             for (int c = 0; c < 3; ++c) {
                 const int sum = top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c];
+                // Four times each distance: the block's sum against four times each pixel.
+                distance += std::abs(4 * top[a + c] - sum) + std::abs(4 * top[b + c] - sum) +
+                            std::abs(4 * bottom[a + c] - sum) + std::abs(4 * bottom[b + c] - sum);
                 (&row[x].r)[c] = static_cast<unsigned char>((sum + 2) / 4);
             }
             row[x].a = 255;
         }
+    }
+    spread = static_cast<double>(distance) / (16.0 * 3.0 * static_cast<double>(out.size()));
+    return out;
+}
+
+// Every pixel of the picture, as RGBA for libimagequant.
+std::vector<liq_color> whole(const QImage& picture)
+{
+    std::vector<liq_color> out(static_cast<std::size_t>(picture.width()) * picture.height());
+    liq_color* pixel = out.data();
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x, ++pixel)
+            *pixel = liq_color{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255};
     }
     return out;
 }
@@ -59,9 +79,19 @@ Histogram::~Histogram()
 
 void Histogram::add(const QImage& picture)
 {
-    std::vector<liq_color> pixels = halved(picture);
-    const int w = std::max(1, picture.width() / 2);
-    const int h = std::max(1, picture.height() / 2);
+    double spread = 0;
+    std::vector<liq_color> pixels = halved(picture, spread);
+    int w = std::max(1, picture.width() / 2);
+    int h = std::max(1, picture.height() / 2);
+    if (spread < SMOOTH_SPREAD) {
+        // Averaging would lose a smooth picture's thin lines and edges, and the colours only they have: every
+        // fourth such picture is counted whole instead, which is as many pixels.
+        if (_smooth++ % 4 != 0)
+            return;
+        pixels = whole(picture);
+        w = picture.width();
+        h = picture.height();
+    }
     liq_image* image = liq_image_create_rgba(_attr, pixels.data(), w, h, 0);
     if (!image)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot take a %1×%2 picture").arg(w).arg(h));

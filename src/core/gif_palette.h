@@ -1,5 +1,6 @@
 // The one palette of a GIF: a histogram of pixels gathered from a budget of the stretch's frames, quantised by
-// libimagequant. Frames are added at half size, which evens out noise the palette should not spend colours on.
+// libimagequant. Frames are added at half size, which evens out noise the palette should not spend colours on,
+// unless they are smooth.
 #pragma once
 
 #include <QImage>
@@ -27,6 +28,10 @@ public:
     static constexpr std::int64_t PIXEL_BUDGET = 3'000'000;
     // Threads libimagequant may use for itself; a fixed number keeps its result the same on every machine.
     static constexpr int QUANTISER_THREADS = 4;
+    // Below this mean spread within blocks of two by two pixels, in levels, a picture counts as smooth and is
+    // counted whole; above it (grain, fine texture) at half size, which evens out noise the palette should
+    // not spend colours on.
+    static constexpr double SMOOTH_SPREAD = 1.0;
 
     // `colours` is the palette size wanted, 2..255.
     explicit Histogram(int colours);
@@ -47,6 +52,7 @@ private:
     liq_attr* _attr;
     liq_histogram* _histogram;
     bool _empty = true;
+    std::int64_t _smooth = 0;  // smooth pictures given so far
 };
 
 }  // namespace gif

@@ -196,6 +196,22 @@ private slots:
         QCOMPARE(gif.loop, 0);
     }
 
+    void a_smooth_pictures_thin_lines_keep_their_colour()
+    {
+        // A flat grey picture crossed by a red line one pixel wide: halved, every red pixel would be averaged
+        // with grey, and the palette would have no red. Smooth, it is counted whole.
+        QImage picture(192, 128, QImage::Format_RGB888);
+        picture.fill(QColor(100, 100, 100));
+        for (int y = 0; y < picture.height(); ++y)
+            picture.setPixelColor(75, y, QColor(255, 0, 0));
+        gif::Histogram histogram(32);
+        histogram.add(picture);
+        gif::Palette palette = histogram.build();
+        const gif::Remapper remapper(palette, 0, 0);
+        const gif::Colour red = palette.colours[remapper.nearest(255, 0, 0)];
+        QVERIFY2(red[0] > 245 && red[1] < 10 && red[2] < 10, qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
+    }
+
     void grain_is_smoothed_and_a_real_change_comes_through_at_once()
     {
         // A grey picture with fresh grain of ±6 levels in every frame; at frame 6 its left half turns light.
