@@ -95,7 +95,12 @@ void Histogram::add(const QImage& picture)
     liq_image* image = liq_image_create_rgba(_attr, pixels.data(), w, h, 0);
     if (!image)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot take a %1×%2 picture").arg(w).arg(h));
-    const liq_error added = liq_histogram_add_image(_histogram, _attr, image);
+    // Every pixel weighs alike. libimagequant would otherwise weigh noisy areas down by a map it works out
+    // first, at four fifths of the cost of adding a picture, on the one thread that adds them; the halved
+    // pictures are averaged already, and a smooth one has little noise to weigh down.
+    std::vector<unsigned char> alike(pixels.size(), 255);
+    const liq_error weighed = liq_image_set_importance_map(image, alike.data(), alike.size(), LIQ_COPY_PIXELS);
+    const liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(_histogram, _attr, image) : weighed;
     liq_image_destroy(image);
     if (added != LIQ_OK)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot add a picture (%1)").arg(int(added)));

@@ -8,7 +8,6 @@ namespace gif {
 
 namespace {
 
-constexpr std::uint8_t EMPTY = 0xff;  // a palette has 255 colours at most
 constexpr int SEARCH_WIDTH = 256;  // palette planes padded to this many entries
 constexpr int SMOOTHED = 16;       // steps of a level in the smoothed colours
 
@@ -61,19 +60,16 @@ int Remapper::nearest(int r, int g, int b) const
     return best;
 }
 
-int Remapper::lookup(int r, int g, int b) const
+int Remapper::fill(std::size_t cell) const
 {
+    // The cell's centre decides, so the answer does not depend on which colour of the cell came first.
     constexpr int shift = 8 - CELL_BITS;
-    const std::size_t cell = (std::size_t(r >> shift) << (2 * CELL_BITS)) | (std::size_t(g >> shift) << CELL_BITS) |
-                             std::size_t(b >> shift);
-    std::uint8_t index = _cells[cell].load(std::memory_order_relaxed);
-    if (index == EMPTY) {
-        // The cell's centre decides, so the answer does not depend on which colour of the cell came first.
-        constexpr int half = (1 << shift) / 2;
-        index = static_cast<std::uint8_t>(nearest((r >> shift << shift) + half, (g >> shift << shift) + half,
-                                                   (b >> shift << shift) + half));
-        _cells[cell].store(index, std::memory_order_relaxed);
-    }
+    constexpr int half = (1 << shift) / 2;
+    constexpr std::size_t mask = (1 << CELL_BITS) - 1;
+    const auto centre = [](std::size_t level) { return static_cast<int>(level << shift) + half; };
+    const auto index = static_cast<std::uint8_t>(
+        nearest(centre(cell >> (2 * CELL_BITS)), centre((cell >> CELL_BITS) & mask), centre(cell & mask)));
+    _cells[cell].store(index, std::memory_order_relaxed);
     return index;
 }
 
@@ -111,58 +107,72 @@ void Remapper::targets(const QImage& picture, int y, bool first_frame, std::int3
     }
 }
 
-void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last)
+template <bool FORWARDS>
+void Remapper::row(const std::int32_t* colours, const std::uint8_t* before, std::int32_t* errors,
+                   std::uint8_t* indices, int w) const
 {
-    const int w = picture.width();
-    // Errors in 1/256 of a level, for this row and the next, with a pixel of margin on each side.
-    std::vector<std::int32_t> here(std::size_t(w + 2) * 3, 0);
-    std::vector<std::int32_t> below(std::size_t(w + 2) * 3, 0);
-    std::vector<std::int32_t> colours(std::size_t(w) * 3);
-    const bool temporal = shown != nullptr;
-    // Locals the compiler keeps in registers: it cannot tell that the error rows do not alias the members.
+    // Locals the compiler keeps in registers: it cannot tell that the rows do not alias the members.
     const std::int32_t* r = _r.data();
     const std::int32_t* g = _g.data();
     const std::int32_t* b = _b.data();
     const std::int32_t* kept_within = _kept_within.data();
     const std::int32_t strength = _strength;
+    constexpr int step = FORWARDS ? 1 : -1;
+    // `errors` holds, at each pixel, what the row above pushed down to it; this row overwrites it, behind
+    // the pixel it is at, with what it pushes to the row below. The right (or left) neighbour's share and
+    // the pieces of the row below still being summed stay in registers.
+    std::int32_t ahead[3]{0, 0, 0};   // this row's next pixel
+    std::int32_t behind[3]{0, 0, 0};  // the row below, at this pixel (from the pixel before)
+    std::int32_t waiting[3]{0, 0, 0}; // the row below, at the pixel before (complete but for this pixel)
+    for (int i = 0; i < w; ++i) {
+        const int x = FORWARDS ? i : w - 1 - i;
+        std::int32_t* error = errors + std::size_t(x) * 3;
+        int target[3];
+        for (int c = 0; c < 3; ++c)
+            target[c] = std::clamp((colours[x * 3 + c] + error[c] + ahead[c] + 128) >> 8, 0, 255);
+        int index = lookup(target[0], target[1], target[2]);
+        if (before && before[x] != index) {
+            const int kept = before[x];
+            const int best = squared(r[index] - target[0], g[index] - target[1], b[index] - target[2]);
+            const int old = squared(r[kept] - target[0], g[kept] - target[1], b[kept] - target[2]);
+            if (old <= kept_within[best])
+                index = kept;
+        }
+        indices[x] = static_cast<std::uint8_t>(index);
 
+        const std::int32_t shown[3]{r[index], g[index], b[index]};
+        // Sixteenths rounded down (an arithmetic shift): the bias is below 1/256 of a level.
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t e = (target[c] - shown[c]) * strength;
+            ahead[c] = (e * 7) >> 4;
+            if (i > 0)
+                error[c - 3 * step] = waiting[c] + ((e * 3) >> 4);
+            waiting[c] = behind[c] + ((e * 5) >> 4);
+            behind[c] = e >> 4;
+        }
+    }
+    if (w > 0) {
+        std::int32_t* last = errors + std::size_t(FORWARDS ? w - 1 : 0) * 3;
+        for (int c = 0; c < 3; ++c)
+            last[c] = waiting[c];
+    }
+}
+
+void Remapper::band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last)
+{
+    const int w = picture.width();
+    // Errors in 1/256 of a level pushed down from the row above, one row's worth, updated in place.
+    std::vector<std::int32_t> errors(std::size_t(w) * 3, 0);
+    std::vector<std::int32_t> colours(std::size_t(w) * 3);
+    const bool temporal = shown != nullptr;
     for (int y = first; y < last; ++y) {
         targets(picture, y, !temporal, colours.data());
         std::uint8_t* indices = out + std::size_t(y) * w;
         const std::uint8_t* before = temporal ? shown + std::size_t(y) * w : nullptr;
-        std::fill(below.begin(), below.end(), 0);
-        const bool forwards = (y - first) % 2 == 0;
-        const int step = forwards ? 1 : -1;
-        for (int i = 0; i < w; ++i) {
-            const int x = forwards ? i : w - 1 - i;
-            std::int32_t* error = here.data() + std::size_t(x + 1) * 3;
-            int target[3];
-            for (int c = 0; c < 3; ++c)
-                target[c] = std::clamp((colours[x * 3 + c] + error[c] + 128) >> 8, 0, 255);
-            int index = lookup(target[0], target[1], target[2]);
-            if (temporal && before[x] != index) {
-                const int kept = before[x];
-                const int best = squared(r[index] - target[0], g[index] - target[1], b[index] - target[2]);
-                const int old = squared(r[kept] - target[0], g[kept] - target[1], b[kept] - target[2]);
-                if (old <= kept_within[best])
-                    index = kept;
-            }
-            indices[x] = static_cast<std::uint8_t>(index);
-
-            const std::int32_t diff[3]{target[0] - r[index], target[1] - g[index], target[2] - b[index]};
-
-            std::int32_t* next = here.data() + std::size_t(x + 1 + step) * 3;
-            std::int32_t* under = below.data() + std::size_t(x + 1) * 3;
-            // Sixteenths rounded down (an arithmetic shift): the bias is below 1/256 of a level.
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t e = diff[c] * strength;
-                next[c] += (e * 7) >> 4;
-                under[c - 3 * step] += (e * 3) >> 4;
-                under[c] += (e * 5) >> 4;
-                under[c + 3 * step] += e >> 4;
-            }
-        }
-        std::swap(here, below);
+        if ((y - first) % 2 == 0)
+            row<true>(colours.data(), before, errors.data(), indices, w);
+        else
+            row<false>(colours.data(), before, errors.data(), indices, w);
     }
 }
 

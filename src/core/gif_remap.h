@@ -51,8 +51,22 @@ public:
 
 private:
     static constexpr int CELL_BITS = 7;  // per channel in the colour → index table
+    static constexpr std::uint8_t EMPTY = 0xff;  // a cell not filled yet (a palette has 255 colours at most)
 
-    int lookup(int r, int g, int b) const;
+    int lookup(int r, int g, int b) const
+    {
+        constexpr int shift = 8 - CELL_BITS;
+        const std::size_t cell = (std::size_t(r >> shift) << (2 * CELL_BITS)) | (std::size_t(g >> shift) << CELL_BITS) |
+                                 std::size_t(b >> shift);
+        const std::uint8_t index = _cells[cell].load(std::memory_order_relaxed);
+        return index != EMPTY ? index : fill(cell);
+    }
+    // Finds a cell's colour, the first time it is asked for.
+    int fill(std::size_t cell) const;
+    // Dithers one row of a band, in the given direction.
+    template <bool FORWARDS>
+    void row(const std::int32_t* colours, const std::uint8_t* before, std::int32_t* errors, std::uint8_t* indices,
+             int w) const;
     // The colours row `y` is dithered from, in 1/256 of a level: the picture's own, or smoothed over time.
     void targets(const QImage& picture, int y, bool first_frame, std::int32_t* out);
     void band(const QImage& picture, const std::uint8_t* shown, std::uint8_t* out, int first, int last);
