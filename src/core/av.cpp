@@ -205,7 +205,7 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every
         if (packet->stream_index == source.stream->index) {
             const bool skipped =
                 !every_packet && packet->pts != AV_NOPTS_VALUE &&
-                ((skip_before != AV_NOPTS_VALUE && packet->pts < skip_before) || (source.unneeded && source.unneeded(packet->pts)));
+                ((skip_before != AV_NOPTS_VALUE && packet->pts < skip_before) || (source.unneeded && source.unneeded(packet->pts, packet->duration)));
             decoder->skip_frame = skipped ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             if (!skipped || !source.intra_only) {
                 const int sent = avcodec_send_packet(decoder, packet.get());

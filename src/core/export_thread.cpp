@@ -8,12 +8,15 @@
 #include "gif_writer.h"
 #include "numbers.h"
 #include "proxy.h"
+#include "stretch_frames.h"
 
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 #ifdef Q_OS_LINUX
@@ -33,7 +36,7 @@ using av::FilterChain;
 // One run's FFmpeg state: the source, the graph or graphs, the writer and the counters.
 struct ExportThread::Pipeline {
     ExportThread& job;
-    av::Source source;
+    std::unique_ptr<StretchFrames> stretch;  // this pass's source, decoded up to the stretch
     std::optional<av::GifWriter> writer;  // FFmpeg's encoder
     std::optional<gif::Engine> engine;    // or Vellumo's
     int pass = 0;                         // of the engine's passes over the stretch
@@ -49,28 +52,46 @@ struct ExportThread::Pipeline {
     std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
+    std::atomic<bool> abandoned{false};  // the run ended: what runs ahead stops
+    std::future<std::unique_ptr<StretchFrames>> ahead;  // last, so it is waited for before the rest goes
 
-    explicit Pipeline(ExportThread& export_job)
-        : job(export_job), source(open()), expected(job.expected_frames())
+    explicit Pipeline(ExportThread& export_job) : job(export_job), expected(job.expected_frames())
     {
+        // A source that cannot be read fails before the destination is touched.
+        av::Source source = open();
         if (job._settings.engine == encoder::Engine::vellumo) {
             engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
             engine->on_written([this] { count_written(); });
         } else {
             writer.emplace(job._destination, out_size(), job._settings.fps);
         }
-        set_up_source();
+        // The next pass's source is opened and decoded up to the stretch while this pass runs.
+        if (engine && engine->passes() > 1)
+            ahead = std::async(std::launch::async, [this] { return position(open(), false); });
+        stretch = position(std::move(source), skim());
     }
 
-    // Only the video is read. Without a grade every picture is scaled to the output size, which a tone
-    // map may then shrink it to first.
-    void set_up_source()
+    ~Pipeline() { abandoned = true; }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    // `source` set up for the stretch and decoded up to it; any thread. Only the video is read. Without a
+    // grade every picture is scaled to the output size, which a tone map may then shrink it to first.
+    std::unique_ptr<StretchFrames> position(av::Source source, bool skimming) const
     {
         if (!job._grade)
             source.fit = out_size();
         AVFormatContext* format = source.format.get();
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        const encoder::Settings& s = job._settings;
+        const double sampled_every =
+            skimming ? static_cast<double>(engine->sampled_every()) * std::max(0.05, s.speed) / s.fps : 0;
+        return std::make_unique<StretchFrames>(std::move(source), job._start, job._duration, sampled_every, [this] {
+            if (abandoned)
+                throw Cancelled{};
+            check_cancel();
+        });
     }
 
     QSize out_size() const
@@ -115,7 +136,7 @@ struct ExportThread::Pipeline {
         built = QSize(sample->width, sample->height);
         built_format = sample->format;
         const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
-                                                   source.stream->time_base, sample->sample_aspect_ratio);
+                                                   stretch->source().stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
         if (!job._grade && !engine) {
             last.emplace();
@@ -206,7 +227,7 @@ struct ExportThread::Pipeline {
         // The graphs are built for one picture size and format; a damaged picture that has changed them
         // is left out like one that failed to decode, and the picture before it stands in.
         if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format) {
-            ++source.damaged;
+            ++stretch->source().damaged;
             return;
         }
         if (first) {
@@ -234,69 +255,25 @@ struct ExportThread::Pipeline {
         }
     }
 
-    // Decodes from the seek point and feeds every frame of [start, end), half a source frame early at both ends.
+    // Feeds every frame of the stretch.
     void decode_stretch()
     {
-        // The stretch in stream time: the user's times count from the first frame.
-        const double first = av::start_seconds(source.stream);
-        const double start = first + job._start;
-        const double end = start + job._duration;
-        // At the first frame the file is where it was opened. A file that cannot seek (a raw stream, a
-        // damaged index) stays there too and is decoded from its start up to the stretch.
-        double seek_to = std::max(first, start - 0.5);
-        if (seek_to > first && av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seek_to * AV_TIME_BASE),
-                                         AVSEEK_FLAG_BACKWARD) < 0) {
-            // The failed attempt may have read on: back to the first byte, where the file was opened.
-            av_seek_frame(source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
-            seek_to = first;
+        const double time_base = av_q2d(stretch->source().stream->time_base);
+        while (stretch->next(frame.get())) {
+            count_damage();
+            feed_decoded(frame.get(), frame->pts, stretch->frame_length());
+            // The engine's later passes report the frames they write instead.
+            const double share = static_cast<double>(frame->pts) * time_base / job._duration * FEED_SHARE;
+            const int percent = static_cast<int>(std::min<double>(FEED_SHARE, share));
+            if (pass == 0 && percent > job._last_progress)
+                job.emit_progress(percent);
+            av_frame_unref(frame.get());
         }
-
-        const AVStream* stream = source.stream;
-        const AVRational rate = stream->avg_frame_rate;
-        const double source_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-        const double eps = 0.5 / std::max(1.0, source_rate);
-        const double time_base = av_q2d(stream->time_base);
-        const auto origin = static_cast<std::int64_t>(std::llround(start / time_base));
-        const auto frame_length = std::max<std::int64_t>(1, std::llround(1.0 / source_rate / time_base));
-
-        // The last frame before the stretch: when none begins inside it, the one still on screen at its start.
-        av::Frame before = av::make_frame();
-        std::int64_t before_ts = 0;
-        if (skim())
-            source.unneeded = unsampled(origin, frame_length);
-        for (std::int64_t decoded = 0; av::next_frame(source, frame.get()); ++decoded) {
-            check_cancel();
-            // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
-            job._damaged = std::max<std::int64_t>(job._damaged, source.damaged);
-            // A stream without time stamps is numbered on from the seek point at the source rate.
-            const std::int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE
-                                        ? frame->best_effort_timestamp
-                                        : std::llround((seek_to + static_cast<double>(decoded) / source_rate) / time_base);
-            const double t = static_cast<double>(ts) * time_base;
-            // A stretch shorter than a source frame still holds the frame it begins in.
-            if (t >= (first_fed != AV_NOPTS_VALUE ? end - eps : end))
-                break;
-            if (t >= start - eps) {
-                // Times count from the start of the stretch, so the rate filter's first slot is the first
-                // frame the user marked, wherever the stretch begins.
-                feed_decoded(frame.get(), ts - origin, frame_length);
-                // The engine's later passes report the frames they write instead.
-                const double share = (t - start) / job._duration * FEED_SHARE;
-                const int percent = static_cast<int>(std::min<double>(FEED_SHARE, share));
-                if (pass == 0 && percent > job._last_progress)
-                    job.emit_progress(percent);
-                av_frame_unref(frame.get());
-            } else {
-                av_frame_unref(before.get());
-                av_frame_move_ref(before.get(), frame.get());
-                before_ts = ts;
-            }
-        }
-        av_frame_unref(frame.get());
-        const std::int64_t before_length = before->pkt_duration > 0 ? before->pkt_duration : frame_length;
-        if (first_fed == AV_NOPTS_VALUE && before->buf[0] && before_ts + before_length > origin)
-            feed_decoded(before.get(), 0, before_length);
+        count_damage();
     }
+
+    // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
+    void count_damage() { job._damaged = std::max<std::int64_t>(job._damaged, stretch->source().damaged); }
 
     // Feeds one decoded frame at `pts`, counted from the start of the stretch in the source's time base.
     void feed_decoded(AVFrame* decoded, std::int64_t pts, std::int64_t length)
@@ -309,23 +286,6 @@ struct ExportThread::Pipeline {
         drain(false);
     }
 
-    // The engine's palette pass skims: frames no other frame refers to are not decoded at all. The palette
-    // looks at every n-th frame only, so in a stream whose frames stand alone only those are decoded, each
-    // with the source frames within a frame of it (whichever of them the rate filter picks).
-    std::function<bool(std::int64_t)> unsampled(std::int64_t origin, std::int64_t frame_length) const
-    {
-        if (!source.intra_only)
-            return [](std::int64_t) { return true; };
-        const encoder::Settings& s = job._settings;
-        const double period = static_cast<double>(engine->sampled_every()) * std::max(0.05, s.speed) / s.fps /
-                              av_q2d(source.stream->time_base);
-        const auto reach = static_cast<double>(frame_length);
-        return [origin, period, reach](std::int64_t pts) {
-            const auto at = static_cast<double>(pts - origin);
-            return at < -reach || std::abs(at - std::round(at / period) * period) > reach;
-        };
-    }
-
     // The palette pass of a forward export skims the stretch, unless the skim found nothing.
     bool skim() const { return engine && pass == 0 && engine->passes() > 1 && !skim_failed; }
 
@@ -335,7 +295,7 @@ struct ExportThread::Pipeline {
     {
         if (!first && skim()) {
             skim_failed = true;
-            reopen();
+            restart(position(open(), false));
             return;
         }
         end_of_stretch();
@@ -343,16 +303,15 @@ struct ExportThread::Pipeline {
         move_through_bake();
         engine->end_pass(pass);
         if (++pass < engine->passes())
-            reopen();
+            restart(ahead.valid() ? ahead.get() : position(open(), false));
     }
 
-    void reopen()
+    void restart(std::unique_ptr<StretchFrames> next)
     {
         first.reset();
         first_fed = AV_NOPTS_VALUE;
         fed_end = 0;
-        source = open();
-        set_up_source();
+        stretch = std::move(next);
     }
 
     // Past DECODER_THREADS frame threads a decoder only holds more pictures: it no longer runs any faster
@@ -367,6 +326,7 @@ struct ExportThread::Pipeline {
     // lasts at least one output interval.
     void end_of_stretch()
     {
+        const av::Source& source = stretch->source();
         if (!first && !last && source.damaged > 0)
             throw vellumo::Error(
                 QStringLiteral("Đoạn đã chọn không có frame nào giải mã được: %1 frame hỏng.").arg(source.damaged),

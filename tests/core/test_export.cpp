@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(recorder.progress.count(100), 1);
     }
 
+    // Before the stretch, pictures no other refers to are not decoded, unless one is still on screen at its
+    // start: at 5 fps frame 5 (a B-frame between 4 and 8) shows from 1.0 s to 1.2 s.
+    void a_stretch_inside_an_unreferenced_frame_shows_it()
+    {
+        clips::Spec slow = clips::Spec::long_gop(20);
+        slow.rate = QStringLiteral("5");
+        slow.codec << QStringLiteral("-x264-params") << QStringLiteral("b-adapt=0");  // always three B-frames
+        const QString clip = clips::numbered(out(QStringLiteral("slow %1.mp4").arg(encoder::engine_key(engine))), slow);
+        const QString gif_path = out(QStringLiteral("inside frame 5 %1.gif").arg(encoder::engine_key(engine)));
+        ExportThread job(clip, gif_path, 1.15, 0.02, small(10));
+        Recorder recorder(job);
+        job.run();
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QCOMPARE(numbers_of(gif_reader::read(gif_path)), QList<int>{5});
+    }
+
     void graded_export_looks_like_the_preview()
     {
         grade::Grade look;
