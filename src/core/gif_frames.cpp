@@ -1,11 +1,12 @@
 #include "gif_frames.h"
 
 #include "error.h"
+#include "gif_lzw.h"
 
 #include <QRect>
 #include <algorithm>
 #include <cerrno>
-#include <gif_lib.h>
+#include <optional>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -15,57 +16,46 @@ namespace gif {
 
 namespace {
 
-// giflib writes into memory; the engine takes the pieces it needs and writes the file itself, so frames
-// can be compressed apart and in parallel.
-class MemoryGif {
-public:
-    MemoryGif(QSize screen, const std::vector<Colour>& table, int bits)
-    {
-        int error = 0;
-        _gif = EGifOpen(&_bytes, &MemoryGif::append, &error);
-        if (!_gif)
-            throw vellumo::Error(QStringLiteral("giflib: %1").arg(GifErrorString(error)));
-        ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
-        if (!map)
-            fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-        for (std::size_t i = 0; i < table.size(); ++i)
-            map->Colors[i] = GifColorType{table[i][0], table[i][1], table[i][2]};
-        EGifSetGifVersion(_gif, true);
-        const int put = EGifPutScreenDesc(_gif, screen.width(), screen.height(), 8, 0, map);
-        GifFreeMapObject(map);
-        if (put != GIF_OK)
-            fail(_gif->Error);
-    }
-    ~MemoryGif()
-    {
-        int error = 0;
-        EGifCloseFile(_gif, &error);
-    }
-    MemoryGif(const MemoryGif&) = delete;
-    MemoryGif& operator=(const MemoryGif&) = delete;
+void put_word(QByteArray& out, int value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char(value >> 8 & 0xFF));
+}
 
-    GifFileType* get() { return _gif; }
-    QByteArray& bytes() { return _bytes; }
-    void check(int result)
-    {
-        if (result != GIF_OK)
-            fail(_gif->Error);
-    }
+// The header, the screen with its colour table, and the block that loops the animation forever.
+QByteArray header(QSize screen, const std::vector<Colour>& table, int bits)
+{
+    QByteArray out("GIF89a");
+    put_word(out, screen.width());
+    put_word(out, screen.height());
+    out.append(char(0x80 | 0x70 | (bits - 1)));  // a global table of 2^bits, 8 bits a primary
+    out.append(2, '\0');                          // background 0, square pixels
+    for (const Colour& colour : table)
+        out.append(reinterpret_cast<const char*>(colour.data()), 3);
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    return out;
+}
 
-private:
-    static int append(GifFileType* gif, const GifByteType* data, int size)
-    {
-        static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), size);
-        return size;
-    }
-    [[noreturn]] static void fail(int error)
-    {
-        throw vellumo::Error(QStringLiteral("giflib: %1").arg(GifErrorString(error)));
-    }
+// A frame's control block: left in place for the next frame, shown for `delay_cs`, with its transparent
+// index when it has one.
+void put_control(QByteArray& out, int delay_cs, std::optional<int> transparent)
+{
+    out.append("\x21\xF9\x04", 3);
+    out.append(char(1 << 2 | (transparent ? 1 : 0)));
+    put_word(out, delay_cs);
+    out.append(char(transparent.value_or(0xFF)));
+    out.append('\0');
+}
 
-    QByteArray _bytes;
-    GifFileType* _gif = nullptr;
-};
+void put_descriptor(QByteArray& out, const QRect& box)
+{
+    out.append(',');
+    put_word(out, box.x());
+    put_word(out, box.y());
+    put_word(out, box.width());
+    put_word(out, box.height());
+    out.append('\0');  // the global table, not interlaced
+}
 
 // Hundredths of a second from the start to the beginning of frame `n`, rounded to the nearest.
 std::int64_t start_cs(std::int64_t n, std::int64_t num, std::int64_t den)
@@ -120,19 +110,12 @@ void FrameWriter::start(const Palette& palette)
     _table = palette.colours;
     _table.resize(std::size_t(1) << _table_bits, Colour{0, 0, 0});
 
-    // Header, screen, colour table and the loop-forever block; giflib's trailer stays out.
-    MemoryGif header(_size, _table, _table_bits);
-    const GifByteType loop[3]{1, 0, 0};
-    header.check(EGifPutExtensionLeader(header.get(), APPLICATION_EXT_FUNC_CODE));
-    header.check(EGifPutExtensionBlock(header.get(), 11, "NETSCAPE2.0"));
-    header.check(EGifPutExtensionBlock(header.get(), 3, loop));
-    header.check(EGifPutExtensionTrailer(header.get()));
-    put(header.bytes());
+    put(header(_size, _table, _table_bits));
 }
 
 FrameWriter::~FrameWriter()
 {
-    // Compression still running refers to this writer's table; an uncommitted QSaveFile removes its file.
+    // Compression still running refers to this writer; an uncommitted QSaveFile removes its file.
     for (std::future<QByteArray>& frame : _pending)
         frame.wait();
 }
@@ -152,22 +135,20 @@ void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready
         if (blank)
             box = QRect(0, 0, 1, 1);  // a frame with nothing new still takes its time on screen
 
-        MemoryGif gif(_size, _table, _table_bits);
-        const qsizetype start = gif.bytes().size();
-        GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay, before ? _transparent : NO_TRANSPARENT_COLOR};
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        gif.check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, 4, extension));
-        gif.check(EGifPutImageDesc(gif.get(), box.x(), box.y(), box.width(), box.height(), false, nullptr));
-        std::vector<GifPixelType> line(std::size_t(box.width()));
+        QByteArray bytes;
+        put_control(bytes, delay, before ? std::optional(_transparent) : std::nullopt);
+        put_descriptor(bytes, box);
+        Lzw lzw(_table_bits);
+        std::vector<std::uint8_t> line(std::size_t(box.width()));
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const std::uint8_t* row = frame->data() + std::size_t(y) * _size.width() + box.x();
             const std::uint8_t* old = before ? before->data() + std::size_t(y) * _size.width() + box.x() : nullptr;
             for (int x = 0; x < box.width(); ++x)
-                line[x] = blank || (old && row[x] == old[x]) ? static_cast<GifPixelType>(_transparent) : row[x];
-            gif.check(EGifPutLine(gif.get(), line.data(), box.width()));
+                line[x] = blank || (old && row[x] == old[x]) ? static_cast<std::uint8_t>(_transparent) : row[x];
+            lzw.add(line);
         }
-        return gif.bytes().mid(start);
+        lzw.finish(bytes);
+        return bytes;
     }));
     // Each frame is many band tasks and one compression: half as many frames as threads keep them all busy.
     while (static_cast<int>(_pending.size()) > _workers.count() / 2 + 1)

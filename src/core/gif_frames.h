@@ -1,6 +1,6 @@
 // Writes indexed frames into a looping GIF with one global palette. A pixel that shows the colour already
 // on screen becomes transparent and each frame keeps only the rectangle that changes, which loses nothing;
-// frames are compressed (giflib's LZW) in parallel and written in order. The file is written beside its
+// frames are compressed (gif_lzw.h) in parallel and written in order. The file is written beside its
 // destination and takes the destination's place in one rename only when it is committed.
 #pragma once
 

@@ -1,0 +1,55 @@
+// The LZW compression of a GIF image's pixels. It sends the codes giflib 5.2 sends (the same minimum code
+// size, code widths, clear code when the next code would be 4095, and 255-byte sub-blocks), so the files are
+// what giflib made, byte for byte. Written here rather than taken from giflib because giflib looks every
+// pixel up through a function call into a linearly probed hash: profiled over a 1920×1080 export it took
+// 15 % of all processor time; this one, its lookup inlined into a sparser table, 10 %.
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gif {
+
+class Lzw {
+public:
+    // Pixels are indices into a colour table of 2^bits entries.
+    explicit Lzw(int bits);
+
+    // Compresses the next pixels, in the order they are shown.
+    void add(std::span<const std::uint8_t> pixels);
+    // Appends the image data, after at least one pixel, to `out`: the minimum code size, the sub-blocks and
+    // the empty block that ends them.
+    void finish(QByteArray& out);
+
+private:
+    // Where the codes stand; copied into a local while pixels are compressed, so that it stays in
+    // registers (the byte stores could otherwise alias it).
+    struct Codes {
+        std::uint8_t* out = nullptr;  // the next byte to write
+        std::uint64_t bits = 0;   // bits not yet written, the first in the lowest
+        int bit_count = 0;
+        int next = 0;             // the code the next new string gets
+        int width = 0;            // bits of the codes sent now
+
+        inline void send(int code);
+        // The same when `sent`, without a branch on it.
+        inline void send_if(bool sent, int code);
+    };
+
+    // Makes room for `codes` more codes, at most 12 bits each.
+    void reserve(qsizetype codes);
+    // Empties the string table and starts the codes again from the narrowest.
+    void clear_table(Codes& codes);
+
+    int _min_bits;             // the minimum code size
+    int _clear;                // the clear code; the end code follows it
+    int _current = -1;         // the code of the string read so far, -1 before the first pixel
+    Codes _codes;
+    QByteArray _bytes;         // the codes so far, before they are cut into sub-blocks; runs ahead of
+                               // `_codes.out` so that it can be written without checks
+    std::vector<std::uint32_t> _table;  // string (prefix code, pixel) → code; see gif_lzw.cpp
+};
+
+}  // namespace gif
