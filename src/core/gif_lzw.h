@@ -34,8 +34,6 @@ private:
         int width = 0;            // bits of the codes sent now
 
         inline void send(int code);
-        // The same when `sent`, without a branch on it.
-        inline void send_if(bool sent, int code);
     };
 
     // Makes room for `codes` more codes, at most 12 bits each.
