@@ -131,20 +131,27 @@ void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready
         for (const std::shared_future<void>& band : ready)
             band.get();
         QRect box = changed(*frame, before.get(), _size);
-        const bool blank = box.isEmpty();
-        if (blank)
+        if (box.isEmpty())
             box = QRect(0, 0, 1, 1);  // a frame with nothing new still takes its time on screen
 
         QByteArray bytes;
         put_control(bytes, delay, before ? std::optional(_transparent) : std::nullopt);
         put_descriptor(bytes, box);
         Lzw lzw(_table_bits);
-        std::vector<std::uint8_t> line(std::size_t(box.width()));
+        // A local copy: the bytes written could alias the member, which would keep the loop from vectorising.
+        const auto transparent = static_cast<std::uint8_t>(_transparent);
+        const int w = box.width();
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(w));
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const std::uint8_t* row = frame->data() + std::size_t(y) * _size.width() + box.x();
-            const std::uint8_t* old = before ? before->data() + std::size_t(y) * _size.width() + box.x() : nullptr;
-            for (int x = 0; x < box.width(); ++x)
-                line[x] = blank || (old && row[x] == old[x]) ? static_cast<std::uint8_t>(_transparent) : row[x];
+            if (before) {
+                // A blank frame's one pixel is unchanged too, so it is transparent.
+                const std::uint8_t* old = before->data() + std::size_t(y) * _size.width() + box.x();
+                for (int x = 0; x < w; ++x)
+                    line[x] = row[x] == old[x] ? transparent : row[x];
+            } else {
+                std::copy_n(row, w, line.data());
+            }
             lzw.add(line);
         }
         lzw.finish(bytes);
