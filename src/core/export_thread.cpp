@@ -68,7 +68,12 @@ struct ExportThread::Pipeline {
         // The next pass's source is opened and decoded up to the stretch while this pass runs.
         if (engine && engine->passes() > 1)
             ahead = std::async(std::launch::async, [this] { return position(open(), false); });
-        stretch = position(std::move(source), skim());
+        try {
+            stretch = position(std::move(source), skim());
+        } catch (...) {
+            abandoned = true;  // the destructor does not run for a constructor that throws
+            throw;
+        }
     }
 
     ~Pipeline() { abandoned = true; }
