@@ -89,6 +89,8 @@ void Remapper::targets(const QImage& picture, int y, bool first_frame, std::int3
         return;
     }
     std::int16_t* smoothed = _smoothed.data() + std::size_t(y) * w * 3;
+    // A local copy: `out` could alias the member, which would have it read again for every pixel.
+    const int grain = first_frame ? -1 : _grain;
     for (int x = 0; x < w; ++x) {
         const std::uint8_t* colour = row + x * 3;
         std::int16_t* kept = smoothed + x * 3;
@@ -100,8 +102,7 @@ void Remapper::targets(const QImage& picture, int y, bool first_frame, std::int3
         }
         for (int c = 0; c < 3; ++c) {
             // Halfway (rounded down: the bias stays below 1/16 of a level) or, for a real change, all the way.
-            kept[c] = static_cast<std::int16_t>(first_frame || largest > _grain ? colour[c] * SMOOTHED
-                                                                              : kept[c] + (change[c] >> 1));
+            kept[c] = static_cast<std::int16_t>(largest > grain ? colour[c] * SMOOTHED : kept[c] + (change[c] >> 1));
             out[x * 3 + c] = kept[c] * (256 / SMOOTHED);
         }
     }
