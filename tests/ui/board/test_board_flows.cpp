@@ -151,7 +151,10 @@ private slots:
         };
         slide_in(-1);
         const QMovie* playing = w->board->tiles()[0]->thumb()->movie();
-        QTRY_VERIFY(playing->currentFrameNumber() > 0);
+        // Every tile has read a frame, so that each is a known one when the board comes back (a tile hidden
+        // before its first frame stays black, like a new one).
+        for (board::ClipTile* tile : w->board->tiles())
+            QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
 
         w->btn_board_tgl->click();
         QTRY_VERIFY(w->_right->isHidden());
