@@ -181,14 +181,8 @@ private slots:
         for (int n = 0; n < frames.size(); ++n) {
             const QImage& decoded = gif.frames[n];
             QCOMPARE(decoded.size(), still.size());
-            for (int y = 0; y < decoded.height(); ++y) {
-                const std::uint8_t* row = decoded.constScanLine(y);
-                for (int x = 0; x < decoded.width(); ++x) {
-                    const gif::Colour& expected = palette.colours[(*frames[n])[std::size_t(y) * decoded.width() + x]];
-                    if (row[x * 3] != expected[0] || row[x * 3 + 1] != expected[1] || row[x * 3 + 2] != expected[2])
-                        QFAIL(qPrintable(QStringLiteral("frame %1 differs at %2,%3").arg(n).arg(x).arg(y)));
-                }
-            }
+            if (const auto at = gif_reader::first_difference(decoded, *frames[n], palette))
+                QFAIL(qPrintable(QStringLiteral("frame %1 differs at %2,%3").arg(n).arg(at->x()).arg(at->y())));
         }
         QVERIFY(*frames[1] == *frames[0]);  // nothing moved, so everything was kept
         // 100 ÷ 30 hundredths a frame, rounded where each frame starts: the intervals add up.

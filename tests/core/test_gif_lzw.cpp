@@ -78,12 +78,13 @@ private slots:
         QFETCH(QByteArray, indices);
         QFETCH(QByteArray, giflib_sha1);
         const gif::Palette palette = palette_of(colours);
+        const std::vector<std::uint8_t> indexed(indices.begin(), indices.end());
         const QString path = _dir.filePath(QStringLiteral("frame.gif"));
         {
             gif::Workers workers(2);
             gif::FrameWriter writer(path, size, 10, workers);
             writer.start(palette);
-            writer.add(std::make_shared<const std::vector<std::uint8_t>>(indices.begin(), indices.end()));
+            writer.add(std::make_shared<const std::vector<std::uint8_t>>(indexed));
             writer.finish();
             writer.commit();
         }
@@ -92,14 +93,8 @@ private slots:
         QCOMPARE(gif.frames.size(), 1);
         const QImage& decoded = gif.frames[0];
         QCOMPARE(decoded.size(), size);
-        for (int y = 0; y < size.height(); ++y) {
-            const std::uint8_t* row = decoded.constScanLine(y);
-            for (int x = 0; x < size.width(); ++x) {
-                const gif::Colour& expected = palette.colours[std::uint8_t(indices[y * size.width() + x])];
-                if (row[x * 3] != expected[0] || row[x * 3 + 1] != expected[1] || row[x * 3 + 2] != expected[2])
-                    QFAIL(qPrintable(QStringLiteral("differs at %1,%2").arg(x).arg(y)));
-            }
-        }
+        if (const auto at = gif_reader::first_difference(decoded, indexed, palette))
+            QFAIL(qPrintable(QStringLiteral("differs at %1,%2").arg(at->x()).arg(at->y())));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex(), giflib_sha1);

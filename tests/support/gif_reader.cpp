@@ -55,4 +55,18 @@ Gif read(const QString& path)
     return gif;
 }
 
+std::optional<QPoint> first_difference(const QImage& decoded, const std::vector<std::uint8_t>& indices,
+                                       const gif::Palette& palette)
+{
+    for (int y = 0; y < decoded.height(); ++y) {
+        const std::uint8_t* row = decoded.constScanLine(y);
+        for (int x = 0; x < decoded.width(); ++x) {
+            const gif::Colour& expected = palette.colours[indices[std::size_t(y) * decoded.width() + x]];
+            if (row[x * 3] != expected[0] || row[x * 3 + 1] != expected[1] || row[x * 3 + 2] != expected[2])
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace gif_reader

@@ -1,9 +1,15 @@
 // Reads a GIF back through FFmpeg: its frames as pictures, each frame's display time and its loop count.
 #pragma once
 
+#include "core/gif_palette.h"
+
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace gif_reader {
 
@@ -15,5 +21,10 @@ struct Gif {
 
 // Empty frames when the file cannot be read.
 Gif read(const QString& path);
+
+// The first pixel of `decoded` that does not show the colour its index in `indices` (row after row) has in
+// `palette`; none when every pixel does.
+std::optional<QPoint> first_difference(const QImage& decoded, const std::vector<std::uint8_t>& indices,
+                                       const gif::Palette& palette);
 
 }  // namespace gif_reader
