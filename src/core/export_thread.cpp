@@ -60,10 +60,10 @@ struct ExportThread::Pipeline {
         // A source that cannot be read fails before the destination is touched.
         av::Source source = open();
         if (job._settings.engine == encoder::Engine::vellumo) {
-            engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
+            engine.emplace(job._destination, out_size(), job._settings, expected, job.timing(), job._threads - 1);
             engine->on_written([this] { count_written(); });
         } else {
-            writer.emplace(job._destination, out_size(), job._settings.fps);
+            writer.emplace(job._destination, out_size(), job.timing());
         }
         // The next pass's source is opened and decoded up to the stretch while this pass runs.
         if (engine && engine->passes() > 1)
@@ -111,13 +111,14 @@ struct ExportThread::Pipeline {
             throw Cancelled{};
     }
 
-    // setpts (only when the speed changes), then fps.
+    // setpts (only when the speed changes), then fps. Each output slot shows what a viewer sees at its
+    // start: the last frame that began at or before it (a frame's time rounded up to the slot).
     AVFilterContext* retime(FilterChain& chain, AVFilterContext* end) const
     {
         const encoder::Settings& s = job._settings;
         if (std::abs(s.speed - 1.0) > 0.000001)
             end = chain.then(end, "setpts", QStringLiteral("PTS/") + numbers::general(s.speed));
-        return chain.then(end, "fps", numbers::general(s.fps));
+        return chain.then(end, "fps", QStringLiteral("fps=%1:round=up").arg(numbers::general(s.fps)));
     }
 
     // reverse (when asked), split, palettegen on one branch and paletteuse on the other, buffersink.
@@ -394,12 +395,17 @@ ExportThread::ExportThread(const QString& source, const QString& destination, do
       _signals(make_carrier<ExportSignals>()),
       _threads(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - proxy::VIEW_CORES))
 {
+    _settings.fps = gif_timing::playable(settings.fps);
 }
 
 std::int64_t ExportThread::expected_frames() const
 {
-    const double frames = _duration / std::max(0.05, _settings.speed) * _settings.fps;
-    return std::max<std::int64_t>(1, numbers::round_half_even(frames));
+    return timing().frames();
+}
+
+gif_timing::Timing ExportThread::timing() const
+{
+    return gif_timing::Timing::of(_settings.fps, _duration / std::max(0.05, _settings.speed));
 }
 
 void ExportThread::start()

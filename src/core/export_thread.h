@@ -5,6 +5,7 @@
 
 #include "encoder.h"
 #include "error.h"
+#include "gif_timing.h"
 #include "grade.h"
 #include "worker.h"
 
@@ -47,8 +48,11 @@ public:
     void cancel() { _cancel = true; }
     bool is_cancelled() const { return _cancel; }
 
-    // Frames the GIF will have: duration ÷ speed × fps, halves to even, at least 1.
+    // Frames the GIF will have: one each output interval of the stretch's time at its speed, the first
+    // always, a last one only when it would show at least two hundredths of a second.
     std::int64_t expected_frames() const;
+    // When each of the GIF's frames shows: at the settings' rate, at most the rate a GIF can play.
+    gif_timing::Timing timing() const;
     ExportSignals* sig() const { return _signals.get(); }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }

@@ -17,7 +17,7 @@ extern "C" {
 namespace gif {
 
 Engine::Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
-               int threads)
+               const gif_timing::Timing& timing, int threads)
     : _workers(threads),
       _size(size),
       _reverse(settings.reverse),
@@ -26,7 +26,7 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _grain(settings.grain()),
       _stride(Histogram::stride(frames, size)),
       _histogram(std::min(settings.colors(), 255)),
-      _writer(destination, size, settings.fps, _workers)
+      _writer(destination, size, timing, _workers)
 {
 #ifdef __GLIBC__
     // Pictures go straight back to the system when freed. Otherwise glibc raises its threshold after the

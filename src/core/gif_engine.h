@@ -24,9 +24,9 @@ namespace gif {
 class Engine {
 public:
     // Opens the output (throws vellumo::Error when it cannot be written). `frames` is how many frames the
-    // stretch should give; `threads` work besides the caller.
+    // stretch should give, shown as `timing` says; `threads` work besides the caller.
     Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
-           int threads);
+           const gif_timing::Timing& timing, int threads);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
