@@ -145,7 +145,14 @@ int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_
             target -= av_rescale_q(UNINDEXED_SEEK_MARGIN_S, AVRational{1, 1}, source.stream->time_base);
         return av_seek_frame(source.format.get(), source.stream->index, target, AVSEEK_FLAG_BACKWARD);
     }
-    const double seconds = start_seconds(source.stream) + static_cast<double>(index) / fps;
+    return seek_seconds(source, start_seconds(source.stream) + static_cast<double>(index) / fps);
+}
+
+int seek_seconds(Source& source, double seconds)
+{
+    if (source.format->iformat->flags & AVFMT_TS_DISCONT)
+        seconds -= UNINDEXED_SEEK_MARGIN_S;
+    seconds = std::max(seconds, start_seconds(source.stream));
     return av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
                          AVSEEK_FLAG_BACKWARD);
 }

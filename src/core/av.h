@@ -161,6 +161,9 @@ double start_seconds(const AVStream* stream);
 // on the video stream when the table has the entry, else to index ÷ fps seconds after the first frame.
 // Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
+// Seeks the file backward to the key frame at or before `seconds` of stream time (first frame's time
+// included), aiming earlier where the format has no index. Returns FFmpeg's code.
+int seek_seconds(Source& source, double seconds);
 
 // The displayed size of the pictures next_frame hands out, as the stream describes them.
 QSize shown_size(const Source& source);

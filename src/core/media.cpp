@@ -88,6 +88,8 @@ MediaInfo probe(const QString& path)
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num != 0 && rate.den != 0 && av_q2d(rate) != 0.0)
         info.fps = av_q2d(rate);
+    if (has_time_base(stream))
+        info.time_base = av_q2d(stream->time_base);
 
     if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream))
         info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -154,6 +156,17 @@ std::int64_t frame_count(const MediaInfo& info, const PtsTable& pts)
     if (info.duration != 0.0 && info.fps != 0.0)
         return std::max<std::int64_t>(1, numbers::round_half_even(info.duration * info.fps));
     return 1;
+}
+
+double frame_time(const MediaInfo& info, const PtsTable& pts, std::int64_t index)
+{
+    const double fps = info.fps > 0 ? info.fps : 25.0;
+    if (pts.empty() || info.time_base <= 0)
+        return static_cast<double>(index) / fps;
+    const auto last = static_cast<std::int64_t>(pts.size()) - 1;
+    const std::int64_t in_table = std::clamp<std::int64_t>(index, 0, last);
+    return static_cast<double>(pts[in_table] - pts.front()) * info.time_base
+           + static_cast<double>(index - in_table) / fps;
 }
 
 QImage thumbnail(const QString& path, QSize size, double seconds)

@@ -14,8 +14,7 @@ StretchFrames::StretchFrames(av::Source source, double start, double duration, d
     // At the first frame the file is where it was opened. A file that cannot seek (a raw stream, a
     // damaged index) stays there too and is decoded from its start up to the stretch.
     _seek_to = std::max(first, _start - 0.5);
-    if (_seek_to > first && av_seek_frame(_source.format.get(), -1, static_cast<std::int64_t>(_seek_to * AV_TIME_BASE),
-                                          AVSEEK_FLAG_BACKWARD) < 0) {
+    if (_seek_to > first && av::seek_seconds(_source, _seek_to) < 0) {
         // The failed attempt may have read on: back to the first byte, where the file was opened.
         av_seek_frame(_source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
         _seek_to = first;
