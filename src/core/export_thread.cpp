@@ -328,8 +328,9 @@ struct ExportThread::Pipeline {
     }
 
     // Fails when nothing was fed; otherwise the stretch fed ends where the stretch does (a frame that claims
-    // to last longer, as damaged time stamps can, would have the rate filter repeat it past the end) and
-    // lasts at least one output interval.
+    // to last longer, as damaged time stamps can, would have the rate filter repeat it past the end; one
+    // that claims less, as a variable rate's can, would end it early unless a frame follows the stretch)
+    // and lasts at least one output interval.
     void end_of_stretch()
     {
         const av::Source& source = stretch->source();
@@ -345,6 +346,8 @@ struct ExportThread::Pipeline {
         const double time_base = av_q2d(source.stream->time_base);
         const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / time_base);
         const auto stretch_end = std::llround(job._duration / time_base);
+        if (stretch->reached_end())
+            fed_end = stretch_end;
         fed_end = std::max<std::int64_t>(std::min<std::int64_t>(fed_end, stretch_end), first_fed + one_slot);
     }
 

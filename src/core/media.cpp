@@ -125,6 +125,8 @@ PtsTable probe_pts(const QString& path)
             format->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
         PtsTable pts;
+        PtsTable dts;  // for the packets that carry no pts
+        std::size_t frames = 0;
         av::Packet packet = av::make_packet();
         bool cut_short = false;
         for (;;) {
@@ -136,12 +138,21 @@ PtsTable probe_pts(const QString& path)
             cut_short = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
             // An edit list that skips a track's first frames leaves their packets in, marked to be thrown
             // away after decoding: they are never shown, so they are no frames of the clip.
-            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
-                pts.push_back(packet->pts);
+            if (packet->stream_index == index && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                ++frames;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    pts.push_back(packet->pts);
+                if (packet->dts != AV_NOPTS_VALUE)
+                    dts.push_back(packet->dts);
+            }
             av_packet_unref(packet.get());
         }
         if (cut_short || (format->pb && format->pb->error < 0))
             return {};
+        // Where some packets carry no pts (MPEG-4 ASP in AVI with B-frames, raw H.264), every packet still
+        // carries its decoding time: one slot a frame, the same slots the frames are shown in, reordered.
+        if (pts.size() < frames && dts.size() == frames)
+            pts = std::move(dts);
         std::sort(pts.begin(), pts.end());
         return pts;
     } catch (const vellumo::Error&) {

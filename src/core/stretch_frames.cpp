@@ -95,6 +95,5 @@ bool StretchFrames::next(AVFrame* out)
         return true;
     }
     _over = true;
-    av_frame_unref(_frame.get());
     return false;
 }

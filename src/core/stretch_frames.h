@@ -23,6 +23,9 @@ public:
     bool next(AVFrame* out);
 
     av::Source& source() { return _source; }
+    // Whether a frame at or past the end was met: the stretch lasts to its end, not only to its last
+    // frame's own end.
+    bool reached_end() const { return _over && _held; }
     // One source frame at the stream's average rate, in its time base.
     std::int64_t frame_length() const { return _frame_length; }
 

@@ -109,11 +109,11 @@ encoder::Settings settings_for(const Request& request, const media::MediaInfo& i
 {
     encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
     if (request.height && info.height > 0) {
-        settings.height = encoder::even(*request.height);
-        settings.width = encoder::even(*request.height * info.width / info.height);
+        settings.height = encoder::side(*request.height, info.height);
+        settings.width = encoder::side(*request.height * info.width / info.height, info.width);
     } else if (request.width && info.width > 0) {
-        settings.width = encoder::even(*request.width);
-        settings.height = encoder::even(*request.width * info.height / info.width);
+        settings.width = encoder::side(*request.width, info.width);
+        settings.height = encoder::side(*request.width * info.height / info.width, info.height);
     }
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));

@@ -324,8 +324,8 @@ void MainWindow::_on_dim_combo(int index)
         return;
     }
     const int height = std::min(datum == -1 ? info->height : datum, info->height);
-    st.height = encoder::even(height);
-    st.width = encoder::even(static_cast<double>(info->width) * height / info->height);
+    st.height = encoder::side(height, info->height);
+    st.width = encoder::side(static_cast<double>(info->width) * height / info->height, info->width);
     _clear_preset();
     _invalidate_preview();
     _ve_lai_khung_xem();
@@ -348,11 +348,11 @@ void MainWindow::_on_size_typed(const QString& side_name)
     }
     const double aspect = info->aspect() > 0 ? info->aspect() : 16.0 / 9.0;
     if (side_name == QLatin1String("w")) {
-        st.width = encoder::even(value);
-        st.height = encoder::even(value / aspect);
+        st.width = encoder::side(value, info->width);
+        st.height = encoder::side(value / aspect, info->height);
     } else {
-        st.height = encoder::even(value);
-        st.width = encoder::even(value * aspect);
+        st.height = encoder::side(value, info->height);
+        st.width = encoder::side(value * aspect, info->width);
     }
     _clear_preset();
     _invalidate_preview();
