@@ -182,6 +182,11 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every
         if (received == 0) {
             if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
                 ++source.damaged;
+            if (source.timed_by_decoding && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                const AVRational rate = source.stream->avg_frame_rate;
+                const std::int64_t slot = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), source.stream->time_base) : 0;
+                frame->best_effort_timestamp -= decoder->has_b_frames * slot;
+            }
             return true;
         }
         if (received == AVERROR_EOF)
@@ -210,6 +215,7 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every
         }
         failed_reads = 0;
         if (packet->stream_index == source.stream->index) {
+            source.timed_by_decoding = source.timed_by_decoding || (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE);
             const bool skipped =
                 !every_packet && packet->pts != AV_NOPTS_VALUE &&
                 ((skip_before != AV_NOPTS_VALUE && packet->pts < skip_before) || (source.unneeded && source.unneeded(packet->pts, packet->duration)));

@@ -143,6 +143,9 @@ struct Source {
     bool filters_shrink = false;  // the filters hand out smaller pictures in square pixels
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
     bool intra_only = false;   // every frame stands alone (ProRes, MJPEG, DNxHD): none refers to another
+    // Some packets carry only their decoding time (MPEG-4 ASP in AVI): a picture is then timed by the packet
+    // that brought it out, which runs the decoder's reordering delay ahead of the picture's own slot.
+    bool timed_by_decoding = false;
     // Packets, by time stamp and duration (0 when unknown), whose pictures the caller has no use for;
     // next_frame treats them like those timed before its `skip_before`. Empty: every packet counts.
     std::function<bool(std::int64_t pts, std::int64_t duration)> unneeded;

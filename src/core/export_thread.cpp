@@ -116,8 +116,12 @@ struct ExportThread::Pipeline {
     AVFilterContext* retime(FilterChain& chain, AVFilterContext* end) const
     {
         const encoder::Settings& s = job._settings;
-        if (std::abs(s.speed - 1.0) > 0.000001)
+        // In microseconds first: dividing a coarse time base's ticks (1/25 in AVI) would give neighbouring
+        // frames one time, and the later would take the earlier's slot.
+        if (std::abs(s.speed - 1.0) > 0.000001) {
+            end = chain.then(end, "settb", QStringLiteral("AVTB"));
             end = chain.then(end, "setpts", QStringLiteral("PTS/") + numbers::general(s.speed));
+        }
         return chain.then(end, "fps", QStringLiteral("fps=%1:round=up").arg(numbers::general(s.fps)));
     }
 
