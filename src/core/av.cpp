@@ -125,6 +125,7 @@ void flush(Source& source)
 namespace {
 
 constexpr std::int64_t UNINDEXED_SEEK_MARGIN_S = 2;
+constexpr std::int64_t REORDERED_SEEK_MARGIN = 16;  // frames
 
 }  // namespace
 
@@ -143,6 +144,12 @@ int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_
         std::int64_t target = pts[index];
         if (source.format->iformat->flags & AVFMT_TS_DISCONT)
             target -= av_rescale_q(UNINDEXED_SEEK_MARGIN_S, AVRational{1, 1}, source.stream->time_base);
+        // An index of decoding times puts a key frame ahead of the pictures shown before it (the B-frames
+        // decoded after it): aim earlier by more than a run of them.
+        const AVRational rate = source.stream->avg_frame_rate;
+        // Not before the first frame: such an index would fail the seek and leave the demuxer where it stood.
+        if (source.timed_by_decoding && rate.num > 0 && rate.den > 0)
+            target = std::max(target - av_rescale_q(REORDERED_SEEK_MARGIN, av_inv_q(rate), source.stream->time_base), pts.front());
         return av_seek_frame(source.format.get(), source.stream->index, target, AVSEEK_FLAG_BACKWARD);
     }
     return seek_seconds(source, start_seconds(source.stream) + static_cast<double>(index) / fps);

@@ -153,6 +153,16 @@ PtsTable probe_pts(const QString& path)
         // carries its decoding time: one slot a frame, the same slots the frames are shown in, reordered.
         if (pts.size() < frames && dts.size() == frames)
             pts = std::move(dts);
+        // A raw stream (H.264 elementary stream) times at most its first packet: its frames follow one
+        // another at the stream's rate, as its decoder numbers them.
+        const AVStream* stream = format->streams[index];
+        if (frames > 1 && pts.size() <= 1 && dts.size() <= 1 && stream->avg_frame_rate.num > 0 && has_time_base(stream)) {
+            const std::int64_t slot = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base);
+            const std::int64_t first = pts.empty() ? 0 : pts.front();
+            pts.resize(frames);
+            for (std::size_t i = 0; i < frames; ++i)
+                pts[i] = first + static_cast<std::int64_t>(i) * slot;
+        }
         std::sort(pts.begin(), pts.end());
         return pts;
     } catch (const vellumo::Error&) {

@@ -234,8 +234,11 @@ private:
                 return false;
             }
 
+            // The decoder's best guess: the deinterlacer retimes a picture's pts to fields, and a stream timed
+            // by its packets' decoding times has no pts.
+            const std::int64_t shown_at = frame->best_effort_timestamp;
             const std::optional<std::int64_t> frame_pts =
-                frame->pts == AV_NOPTS_VALUE ? std::nullopt : std::optional<std::int64_t>(frame->pts);
+                shown_at == AV_NOPTS_VALUE ? std::nullopt : std::optional<std::int64_t>(shown_at);
             const std::int64_t index = _index_of(_pts, frame_pts, _pos, _target);
             // Frames before the target are decoded only to reach it, unless the user is scrubbing: then the
             // first frame after the seek is shown at once.

@@ -4,15 +4,19 @@
 #include "core/export_thread.h"
 #include "core/gif_timing.h"
 #include "core/media.h"
+#include "core/playback.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,19 @@ Decoded decode(const Source& source)
         av_frame_unref(frame.get());
     }
     return decoded;
+}
+
+// The picture the view's decoder delivers for a seek to frame `index`; null when none came.
+QImage in_view(PlaybackEngine& engine, std::int64_t index)
+{
+    const int generation = engine.seek(static_cast<int>(index));
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (auto frame = engine.take_frame(); frame && frame->generation == generation)
+            return frame->image;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
 }
 
 const QList<double> RATES{12.5, 25.0, 10.0, 15.0, 30.0, 60.0};  // the presets' rates first
@@ -131,7 +148,7 @@ private slots:
         add_source(QStringLiteral("anamorphic"), QStringLiteral("anamorphic.mp4"), anamorphic);
     }
 
-    // Frame N of the table is frame N decoded, at the time decoding gives it.
+    // Frame N of the table is frame N decoded, at the time decoding gives it, and the view shows it for N.
     void the_frame_table_is_what_decoding_shows_data()
     {
         source_rows();
@@ -156,6 +173,17 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("frame %1 is at %2 s in the table, %3 s decoded")
                                      .arg(n).arg(media::frame_time(info, pts, n)).arg(decoded.times[n])));
         }
+
+        // The view shows frame N for frame N, stepping back and forth across the clip.
+        PlaybackEngine view(clip.path, pts, info.fps, info.width, info.height);
+        view.start();
+        const auto count = static_cast<std::int64_t>(decoded.numbers.size());
+        // Still open: the view seeks a raw stream, which has neither times nor an index, as if it had them.
+        if (source == QLatin1String("raw H.264"))
+            QEXPECT_FAIL("", "the view cannot seek a raw H.264 stream yet", Abort);
+        for (const std::int64_t n : {count / 2, std::int64_t(0), count - 1, count / 3, count / 3 + 1, count / 5})
+            QCOMPARE(number_in(in_view(view, n), clip.turned), decoded.numbers[static_cast<int>(n)]);
+        view.shutdown();
     }
 
     // IN and OUT marked as frames; the job gets their times from the frame table, as the window gives them.
