@@ -33,7 +33,8 @@ int no_display();
 // From now on, Qt failing to open its window system ends the process with no_display instead of an abort.
 void catch_display_failure();
 
-// Brings a window forward on a later copy's knock: restored when minimised, raised and activated.
-void bring_forward(QWidget* window);
+// Brings a window forward on a later copy's knock: restored when minimised, raised and activated. On Wayland the
+// compositor lets it come forward only with the activation `token` the desktop started that later copy with.
+void bring_forward(QWidget* window, const QByteArray& token = {});
 
 }  // namespace app
