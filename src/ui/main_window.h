@@ -120,8 +120,6 @@ public:
     void _use_proxy(const QString& path);
     // After a double click outside a text field that has the focus, the video takes it, so single keys work.
     void _refocus_on_double_click(QObject* watched);
-    // The open dialog's filter, composed in the language of the run.
-    static const QString& OPEN_FILTER();
 
     std::optional<media::MediaInfo> info;
     media::PtsTable pts;

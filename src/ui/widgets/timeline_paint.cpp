@@ -3,6 +3,7 @@
 #include "timeline.h"
 
 #include "core/numbers.h"
+#include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "ui/formats.h"
 
@@ -157,7 +158,7 @@ QString Timeline::_badge_text() const
     if (std::abs(speed - 1.0) > 1e-6)
         tags << numbers::general(speed * 100) + QLatin1Char('%');
     if (reverse)
-        tags << QStringLiteral("NGƯỢC");
+        tags << i18n::t(QStringLiteral("misc.reverse_badge"));
     return tags.join(QStringLiteral("  ·  "));
 }
 

@@ -262,7 +262,7 @@ private slots:
             static_cast<QDialog&>(dialog).accept();
         });
         w->_board_save(clip);
-        QCOMPARE(title, QStringLiteral("Lưu GIF"));
+        QCOMPARE(title, QStringLiteral("Save GIF"));
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("tile_2.gif"));
         QCOMPARE(bytes(chosen), bytes(clip.path));
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Saved · ") + target);

@@ -155,7 +155,7 @@ private slots:
                               static_cast<QWidget*>(w->btn_reset)})
             QCOMPARE(trim->height(), 26);  // the style sheet must not stretch them past the bar
         QCOMPARE(w->btn_zoom_out->text(), QStringLiteral("−"));
-        QCOMPARE(w->btn_zoom_in->toolTip(), QStringLiteral("Phóng to  (+)"));
+        QCOMPARE(w->btn_zoom_in->toolTip(), QStringLiteral("Zoom in  (+)"));
         QCOMPARE(w->sl_zoom->objectName(), QStringLiteral("ZoomSlider"));
         QCOMPARE(w->sl_zoom->size(), QSize(108, 24));
         for (QWidget* step : {static_cast<QWidget*>(w->btn_zoom_fit), static_cast<QWidget*>(w->btn_zoom_out),

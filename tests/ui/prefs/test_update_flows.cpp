@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Version 3.7.19 is out (you have 3.7.18).")), qPrintable(text));
         QVERIFY2(text.contains(shown.toHtmlEscaped()), qPrintable(text));
         QVERIFY2(!text.contains(hidden), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Đang chạy từ mã nguồn nên phải cập nhật bằng tay.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Running from a source build, so updates are by hand.")), qPrintable(text));
     }
 
     // A failed check is never taken for "up to date"; at start it shows only on the Updates page.
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(!app::_installed_copy(build, bin));
         QVERIFY(!app::_installed_copy(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("gone"))));
         // This test runs from its build folder.
-        QCOMPARE(app::manual_update_hint(), updater::manual_hint());
+        QCOMPARE(app::manual_update_hint(), QStringLiteral("Running from a source build, so updates are by hand."));
     }
 
     void cleanupTestCase()

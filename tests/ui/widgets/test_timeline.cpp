@@ -416,7 +416,7 @@ private slots:
         line->out_f = 69;
         QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s"));
         line->set_speed(1.5, true);
-        QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  150%  ·  NGƯỢC"));
+        QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  150%  ·  REVERSED"));
         line->set_speed(0.3, false);
         QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  30%"));
     }
