@@ -347,12 +347,16 @@ void MainWindow::_on_size_typed(const QString& side_name)
         return;
     }
     const double aspect = info->aspect() > 0 ? info->aspect() : 16.0 / 9.0;
+    // A GIF larger than its source only blurs it (a stray digit would ask for 8520 across): held at the source's
+    // size, which the field then shows, as the size list never offers more.
     if (side_name == QLatin1String("w")) {
-        st.width = encoder::even(value);
-        st.height = encoder::even(value / aspect);
+        const int held = std::min(value, info->width);
+        st.width = encoder::even(held);
+        st.height = encoder::even(held / aspect);
     } else {
-        st.height = encoder::even(value);
-        st.width = encoder::even(value * aspect);
+        const int held = std::min(value, info->height);
+        st.height = encoder::even(held);
+        st.width = encoder::even(held * aspect);
     }
     _clear_preset();
     _invalidate_preview();
