@@ -2,6 +2,7 @@
 // again, saving one through the save dialog, dropping one and clearing the board.
 #include "board_gifs.h"
 #include "platform/clipboard.h"
+#include "support/modal.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/board/clip_tile.h"
@@ -22,26 +23,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <memory>
 
 using app::MainWindow;
 
 namespace {
 
-// Runs `act` on the first modal dialog of type T once it is up.
-template <typename T>
-void when_shown(const std::function<void(T&)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            act(*dialog);
-        }
-    });
-    poll->start(10);
-}
+using modal::when_shown;
 
 // Types the path into the dialog's name field, as a user does: selectFile alone may lose the race with the
 // dialog's own loading of the folder.
@@ -149,7 +137,10 @@ private slots:
             for (board::ClipTile* tile : w->board->tiles())
                 QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
         };
+        // A failed check inside the lambda returns from the lambda only: the test stops here.
         slide_in(-1);
+        if (QTest::currentTestFailed())
+            return;
         const QMovie* playing = w->board->tiles()[0]->thumb()->movie();
         // Every tile has read a frame, so that each is a known one when the board comes back (a tile hidden
         // before its first frame stays black, like a new one).
@@ -160,6 +151,8 @@ private slots:
         QTRY_VERIFY(w->_right->isHidden());
         QVERIFY(playing->state() != QMovie::Running);
         slide_in(0);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w->board->tiles()[0]->thumb()->movie(), playing);
     }
 

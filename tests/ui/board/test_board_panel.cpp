@@ -51,13 +51,13 @@ class TestBoardPanel : public QObject {
     QList<Clip> gifs;  // seven copies of one exported GIF, oldest first
     std::unique_ptr<ClipboardPanel> panel;
 
-    // A panel shown at a given width, its tiles laid out.
-    void open_panel(int width = 416)
+    // A panel shown at a given width, its tiles laid out; checked by the caller, so that a failure stops the test.
+    [[nodiscard]] bool open_panel(int width = 416)
     {
         panel = std::make_unique<ClipboardPanel>();
         panel->resize(width, 700);
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        return QTest::qWaitForWindowExposed(panel.get());
     }
 
 private slots:
@@ -90,7 +90,7 @@ private slots:
     void newest_first_in_rows()
     {
         QFETCH(int, columns);
-        open_panel();
+        QVERIFY(open_panel());
         panel->set_cols(columns);
         panel->refill(gifs);
         QCOMPARE(panel->tiles().size(), gifs.size());
@@ -130,7 +130,7 @@ private slots:
         QList<Clip> list = gifs.mid(0, present);
         for (int i = 0; i < missing; ++i)
             list.insert(i, board_gifs::clip_for(dir.filePath(QStringLiteral("gone_%1.gif").arg(i))));
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(list);
         QCOMPARE(panel->tiles().size(), present);
         QCOMPARE(panel->empty_label()->isVisible(), label);
@@ -151,7 +151,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        open_panel(width);
+        QVERIFY(open_panel(width));
         panel->set_cols(columns);
         panel->refill(gifs.mid(0, 2));
         const int room = panel->scroll()->viewport()->width() - 6 - 8 * (columns - 1);
@@ -164,7 +164,7 @@ private slots:
 
     void resize_keeps_tiles_and_their_animation()
     {
-        open_panel(416);
+        QVERIFY(open_panel(416));
         panel->refill(gifs.mid(0, 3));
         const QList<ClipTile*> before = panel->tiles();
         QMovie* movie = before[0]->thumb()->movie();
@@ -193,7 +193,7 @@ private slots:
 
     void column_change_rebuilds()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 4));
         const int three = panel->tile_width();
         QPointer<ClipTile> old = panel->tiles()[0];
@@ -207,7 +207,7 @@ private slots:
 
     void pause_shows_first_frames_and_is_remembered()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 3));
         for (ClipTile* tile : panel->tiles())
             QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(settings::get(QStringLiteral("board_animate")).toBool(), false);
 
         // The next run's board starts paused, new tiles too.
-        open_panel();
+        QVERIFY(open_panel());
         QVERIFY(!panel->animated());
         QVERIFY(!panel->play_button()->isChecked());
         panel->refill(gifs.mid(0, 2));
@@ -241,7 +241,7 @@ private slots:
 
     void hidden_board_runs_no_animation()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs);
         for (ClipTile* tile : panel->tiles())
             QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
@@ -268,7 +268,7 @@ private slots:
             QVERIFY(QFile::copy(gifs[0].path, path));
             list.prepend(board_gifs::clip_for(path));
         }
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(list);
         for (ClipTile* tile : panel->tiles())
             QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
@@ -306,7 +306,7 @@ private slots:
     {
         QFETCH(int, button);
         QFETCH(QString, tip);
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 2));
         QTest::qWait(board::ClipboardPanel::SETTLE_MS + 20);
         ClipTile* tile = panel->tiles()[1];
@@ -345,7 +345,7 @@ private slots:
 
     void clear_all_button()
     {
-        open_panel();
+        QVERIFY(open_panel());
         QSignalSpy cleared(panel.get(), &ClipboardPanel::clear_all);
         QCOMPARE(panel->clear_button()->text(), QStringLiteral("Clear all"));
         panel->clear_button()->click();
@@ -357,7 +357,7 @@ private slots:
         QList<Clip> list{board_gifs::clip_for(gifs[0].path, QStringLiteral("720p · 12,5 fps · 3,2 s"))};
         list[0].size = 1572864;
         list[0].name = QStringLiteral("a rather long clip name that cannot fit in one small tile.gif");
-        open_panel();
+        QVERIFY(open_panel());
         panel->set_cols(5);
         panel->refill(list);
         ClipTile* tile = panel->tiles()[0];
@@ -376,7 +376,7 @@ private slots:
         // A truncated GIF and a text file named like one: a tile that draws nothing, no crash.
         const QString cut = clips::truncated(gifs[0].path, dir.filePath(QStringLiteral("cut short.gif")), 0.3);
         const QString text = clips::text_file(dir.filePath(QStringLiteral("không phải ảnh.gif")), "hello");
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill({board_gifs::clip_for(cut), board_gifs::clip_for(text)});
         QCOMPARE(panel->tiles().size(), 2);
         QTest::qWait(100);
