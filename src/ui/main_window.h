@@ -360,8 +360,9 @@ public:
     void _open_board();
     // Puts a board GIF on the system clipboard again.
     void _board_copy(const board::Clip& clip);
-    // Saves a copy of a board GIF where the user picks.
-    void _board_save(const board::Clip& clip);
+    // Saves a copy of a board GIF where the user picks. Taken by value: the board may be rebuilt, and the list
+    // change, while the save dialog is up.
+    void _board_save(board::Clip clip);
     // Takes a GIF off the board and deletes its temporary file.
     void _board_remove(const board::Clip& clip);
     void _board_clear();

@@ -232,8 +232,18 @@ bool ClipboardPanel::_squeezed() const
     return width() < minimumWidth() || (parentWidget() && parentWidget()->width() < width());
 }
 
+void ClipboardPanel::set_sliding(bool on)
+{
+    _sliding = on;
+    if (!on && isVisible())
+        _settle->start();
+}
+
 void ClipboardPanel::_settled()
 {
+    // A slide step that does not move the board's edge restarts no settle timer; the slide's end does.
+    if (_sliding)
+        return;
     if (_squeezed()) {
         // A slide is under way: the tiles keep the width the panel will have, and wait for its end.
         if (isVisible())
