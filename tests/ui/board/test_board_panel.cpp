@@ -36,7 +36,7 @@ namespace {
 
 QPoint grid_cell(ClipTile* tile)
 {
-    auto* grid = static_cast<QGridLayout*>(tile->parentWidget()->layout());
+    auto* grid = tile->parentWidget()->findChild<QGridLayout*>();
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(grid->indexOf(tile), &row, &column, &rows, &columns);
     return {column, row};
@@ -97,7 +97,7 @@ private slots:
         for (int i = 0; i < panel->tiles().size(); ++i) {
             ClipTile* tile = panel->tiles()[i];
             QCOMPARE(tile->clip().path, gifs[gifs.size() - 1 - i].path);
-            QCOMPARE(grid_cell(tile), QPoint(i % columns, 1 + i / columns));
+            QCOMPARE(grid_cell(tile), QPoint(i % columns, i / columns));
         }
         QVERIFY(panel->empty_label()->isHidden());
         QCOMPARE(panel->grid_label()->text(), QStringLiteral("%1×%1").arg(columns));
@@ -135,6 +135,13 @@ private slots:
         QCOMPARE(panel->tiles().size(), present);
         QCOMPARE(panel->empty_label()->isVisible(), label);
         QCOMPARE(panel->empty_label()->text(), QStringLiteral("No GIFs copied in this session yet."));
+        if (label) {
+            // Centred in the board, as wide as it: the text wraps at the board's width, not in a narrow column.
+            const QWidget* viewport = panel->scroll()->viewport();
+            QTRY_COMPARE(panel->empty_label()->width(), viewport->width());
+            QCOMPARE(panel->empty_label()->height(), viewport->height());
+            QVERIFY(panel->empty_label()->alignment() & Qt::AlignCenter);
+        }
     }
 
     void tile_width_follows_the_room_data()
@@ -202,7 +209,7 @@ private slots:
         QVERIFY(old.isNull());
         QCOMPARE(moved.count(), 0);  // moved without a signal
         QVERIFY(panel->tile_width() < three);
-        QCOMPARE(grid_cell(panel->tiles()[3]), QPoint(3, 1));
+        QCOMPARE(grid_cell(panel->tiles()[3]), QPoint(3, 0));
     }
 
     void pause_shows_first_frames_and_is_remembered()

@@ -5,9 +5,11 @@
 #include "presentation/theme.h"
 #include "ui/main_window.h"
 #include "ui/widgets/bong_cot.h"
+#include "ui/widgets/key_button.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
@@ -94,6 +96,13 @@ private slots:
         QVERIFY(!w->_truot_may);
         const QList<int> heights = w->_right->sizes();
         QVERIFY(std::abs(heights[0] - heights[1]) <= 1 && std::abs(heights[1] - heights[2]) <= 1);
+        // However small its share, the output tier keeps its readout and its buttons whole in sight.
+        QTest::qWait(50);
+        for (QWidget* shown : {static_cast<QWidget*>(w->rows.value(QStringLiteral("range"))),
+                               static_cast<QWidget*>(w->rows.value(QStringLiteral("est"))),
+                               static_cast<QWidget*>(w->btn_copy), static_cast<QWidget*>(w->btn_export),
+                               static_cast<QWidget*>(w->btn_board)})
+            QCOMPARE(shown->visibleRegion().boundingRect(), shown->rect());
 
         // Hiding one of several tiers happens at once, the others take its height.
         w->btn_board_tgl->click();
