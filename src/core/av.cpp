@@ -28,6 +28,13 @@ int check(int code)
     return code;
 }
 
+AVDictionary* only_files()
+{
+    AVDictionary* options = nullptr;
+    check(av_dict_set(&options, "protocol_whitelist", "file", 0));
+    return options;
+}
+
 Frame make_frame()
 {
     Frame frame(av_frame_alloc());
@@ -46,9 +53,12 @@ Packet make_packet()
 
 FormatContext open_input(const QString& path)
 {
-    file_checks::require_regular_source(path);
+    const QByteArray url = file_checks::ffmpeg_file_url(file_checks::local_source(path));
     AVFormatContext* raw = nullptr;
-    check(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr));
+    AVDictionary* options = only_files();
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    check(opened);
     FormatContext format(raw);
     check(avformat_find_stream_info(format.get(), nullptr));
     return format;

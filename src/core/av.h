@@ -46,9 +46,13 @@ int check(int code);
 Frame make_frame();
 Packet make_packet();
 
-// Opens a file for demuxing and reads its stream information. Throws vellumo::Error for a path that is
-// not a regular file (a FIFO would block the reader for good).
+// Opens a file for demuxing and reads its stream information: the file of exactly that name
+// (`file_checks::local_source`), through FFmpeg's file protocol only. Throws vellumo::Error for a name that
+// is no file, or not a regular one (a FIFO would block the reader for good).
 FormatContext open_input(const QString& path);
+
+// Options that let FFmpeg open local files only (a protocol whitelist of "file"); the caller frees them.
+AVDictionary* only_files();
 
 // Index of the first video stream, or -1.
 int first_video_stream(const AVFormatContext* format);

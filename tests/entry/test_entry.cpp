@@ -23,9 +23,10 @@ struct Run {
 
 // `limit_kb` above 0 caps the size of every file the program writes, as a full disk would; a write past
 // the cap then fails instead of ending the program.
-Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0)
+Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0, const QString& folder = {})
 {
     QProcess process;
+    process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
@@ -179,7 +180,9 @@ private slots:
         QTest::newRow("no path after other words")
             << QStringList{"video.mp4", "--verbose", "--selftest"} << "Thiếu đường dẫn file sau --selftest";
         QTest::newRow("missing file") << QStringList{"--selftest", "/nowhere/x.mp4"}
-                                      << "KHÔNG MỞ ĐƯỢC: No such file or directory";
+                                      << "KHÔNG MỞ ĐƯỢC: Không tìm thấy file /nowhere/x.mp4";
+        QTest::newRow("a name that is an address")
+            << QStringList{"--selftest", "pipe:0"} << "KHÔNG MỞ ĐƯỢC: Không mở được pipe:0: Vellumo chỉ mở file trên máy, không mở địa chỉ.";
         QTest::newRow("audio only") << QStringList{"--selftest", clips::audio_only(_dir.filePath("a.wav"))}
                                     << "KHÔNG MỞ ĐƯỢC: File không có video stream.";
         const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống selftest.mp4")));
@@ -257,6 +260,56 @@ private slots:
         QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("không đủ chỗ*")}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
+    // A name opens the file of exactly that name or nothing: no protocol prefix reaches FFmpeg, and the check
+    // that OUT is not the source sees the file that would be read, however either is spelled.
+    void export_mode_opens_only_the_file_of_that_name_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error");
+        const QString folder = QDir(_dir.path()).absoluteFilePath(QStringLiteral("spellings"));
+        const QString clip = folder + QStringLiteral("/clip.mp4");
+        const QString address = QStringLiteral("Vellumo chỉ mở file trên máy, không mở địa chỉ");
+        const QString itself = QStringLiteral("đây chính là file nguồn");
+        QTest::newRow("file: relative, -o the source") << "file:clip.mp4" << "clip.mp4" << 2 << address;
+        QTest::newRow("file: absolute, -o the source") << "file:" + clip << clip << 2 << address;
+        QTest::newRow("file:// URL, -o the source") << "file://" + clip << clip << 2 << address;
+        QTest::newRow("dot slash, -o the source") << "./clip.mp4" << "clip.mp4" << 2 << itself;
+        QTest::newRow("absolute, -o through ..") << clip << "sub/../clip.mp4" << 2 << itself;
+        QTest::newRow("relative, -o through a link") << "clip.mp4" << "link.mp4" << 2 << itself;
+        QTest::newRow("pipe:0") << "pipe:0" << "x.gif" << 2 << address;
+        QTest::newRow("concat:") << "concat:clip.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("file: of a pipe") << "file:" + folder + "/fifo.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("http URL") << "http://127.0.0.1:9/clip.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("a file named pipe:x.mp4 is that file") << "pipe:x.mp4" << "x.gif" << 0 << QString();
+        QTest::newRow("missing plain name") << "nowhere.mp4" << "x.gif" << 2
+                                            << "Error: Không tìm thấy file " + folder + "/nowhere.mp4";
+    }
+    void export_mode_opens_only_the_file_of_that_name()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        QDir folder(QDir(_dir.path()).absoluteFilePath(QStringLiteral("spellings")));
+        folder.removeRecursively();
+        QVERIFY(folder.mkpath(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(_clip, folder.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(QFile::copy(_clip, folder.filePath(QStringLiteral("pipe:x.mp4"))));
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("clip.mp4")), folder.filePath(QStringLiteral("link.mp4"))));
+        clips::fifo(folder.filePath(QStringLiteral("fifo.mp4")));
+        const qint64 size = QFileInfo(_clip).size();
+
+        // The run's standard input stays open and empty: a source read from it (pipe:0) would hang.
+        const Run result = run({"--export", source, "-o", output}, {}, 0, folder.path());
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
+        QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("clip.mp4"))).size(), size);
+        QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("pipe:x.mp4"))).size(), size);
+        QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("x.gif"))), code == 0);
+    }
+
     void export_mode_refuses_bad_arguments_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -273,7 +326,7 @@ private slots:
         QTest::newRow("unknown encoder") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--encoder", "gifsicle"}
                                          << "--encoder: unknown encoder gifsicle";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
-                                        << "AvError: No such file or directory";
+                                        << "Error: Không tìm thấy file /nowhere/a.mp4";
         QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}
                                               << "đây chính là file nguồn";
         const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
