@@ -5,6 +5,7 @@
 #include "file_checks.h"
 #include "filter_graph.h"
 #include "gif_engine.h"
+#include "gif_memory.h"
 #include "gif_writer.h"
 #include "numbers.h"
 #include "proxy.h"
@@ -60,6 +61,7 @@ struct ExportThread::Pipeline {
         // A source that cannot be read fails before the destination is touched.
         av::Source source = open();
         if (job._settings.engine == encoder::Engine::vellumo) {
+            gif::require_memory(out_size(), job._threads - 1);
             engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
             engine->on_written([this] { count_written(); });
         } else {
@@ -433,6 +435,10 @@ void ExportThread::execute()
     } catch (const vellumo::Error& error) {
         failure = error.report();
         words = error.words();
+    } catch (const std::bad_alloc&) {
+        const vellumo::AvError no_memory(AVERROR(ENOMEM));
+        failure = no_memory.report();
+        words = no_memory.words();
     } catch (const std::exception& error) {
         failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
     }

@@ -338,6 +338,13 @@ private slots:
         QTest::newRow("codec nothing decodes")
             << QStringList{"--export", clips::relabelled(_clip, _dir.filePath(QStringLiteral("lạ.mp4")), "avc1", "zzzz"), "-o", "x.gif"}
             << "AvError: Không hỗ trợ codec video zzzz của file này (Decoder not found)";
+        clips::Spec wide;
+        wide.size = QSize(640, 64);
+        wide.frames = 5;
+        QTest::newRow("a size too big for memory")
+            << QStringList{"--export", clips::numbered(_dir.filePath(QStringLiteral("rộng.mp4")), wide), "-o", "x.gif",
+                           "--height", "16384", "--encoder", "vellumo"}
+            << "Error: Không đủ bộ nhớ cho GIF cỡ 163840×16384: cần khoảng ";
         QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
                                             << "ở đó đã có một thứ không phải là file thường";
     }
