@@ -7,6 +7,7 @@
 #include "gif_engine.h"
 #include "gif_memory.h"
 #include "gif_writer.h"
+#include "leftovers.h"
 #include "numbers.h"
 #include "proxy.h"
 #include "stretch_frames.h"
@@ -459,6 +460,7 @@ void ExportThread::execute()
 qint64 ExportThread::export_gif()
 {
     file_checks::require_safe_destination(_source, _destination);
+    const leftovers::Registered registered(_destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();
     if (pipeline.engine) {

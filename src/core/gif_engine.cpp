@@ -135,6 +135,8 @@ void Engine::spool(const QImage& picture)
         errno = 0;
         if (!_spool->open())
             throw vellumo::write_failed(_spool->fileTemplate(), errno, _spool->errorString());
+        // Read and written through the open file only: without a name, a kill leaves nothing behind.
+        QFile::remove(_spool->fileName());
     }
     const qint64 row = qint64(_size.width()) * 3;
     for (int y = 0; y < _size.height(); ++y) {

@@ -3,9 +3,12 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
 #include "modes.h"
+#include "platform/settings.h"
+#include "stop_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -135,6 +138,9 @@ void show_progress(int percent, bool terminal)
 int export_gif(int argc, char** argv)
 {
     const QCoreApplication app(argc, argv);
+    stop_signals::Watch stop;
+    leftovers::keep_register_in(settings::ensure_dirs());
+    leftovers::sweep_registered();
     Request request;
     try {
         request = parse(QCoreApplication::arguments());
@@ -164,9 +170,12 @@ int export_gif(int argc, char** argv)
     QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
     QObject::connect(job.sig(), &ExportSignals::failed, [&failure](const QString& message) { failure = message; });
     QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
+    stop.watch(job);
     job.run();
     if (terminal)
         std::fputs("\n", stdout);
+    if (stop.received() != 0)
+        return stop.stopped();
 
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());

@@ -165,6 +165,8 @@ int main(int argc, char** argv)
 #endif
     // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
     leftovers::sweep(settings::folders().CACHE_DIR);
+    leftovers::keep_register_in(settings::folders().HOME_DIR);
+    leftovers::sweep_registered();
 
     MainWindow window;
 #ifndef Q_OS_MACOS

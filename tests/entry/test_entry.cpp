@@ -2,6 +2,7 @@
 #include "support/clips.h"
 #include "support/http_server.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <csignal>
 
 namespace {
 
@@ -90,6 +93,7 @@ class TestEntry : public QObject {
 
     QTemporaryDir _dir;
     QString _clip;
+    QString _long;  // made by the first test that needs it
 
 private slots:
     void initTestCase()
@@ -308,6 +312,91 @@ private slots:
         QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("clip.mp4"))).size(), size);
         QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("pipe:x.mp4"))).size(), size);
         QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("x.gif"))), code == 0);
+    }
+
+    // Stopped in the middle, an export leaves nothing: SIGINT and SIGTERM remove what it made and say so;
+    // after SIGKILL the register names the destination, and the next start removes the named temporary a
+    // folder without unnamed files would have held (put there by hand: this folder has O_TMPFILE).
+    void export_mode_stopped_leaves_nothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("percent");  // killed once progress reaches it
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("code");
+        QTest::newRow("SIGINT while decoding") << int(SIGINT) << 1 << false << 130;
+        QTest::newRow("SIGTERM while writing") << int(SIGTERM) << 30 << false << 143;
+        QTest::newRow("SIGINT reversed") << int(SIGINT) << 5 << true << 130;
+        QTest::newRow("SIGKILL while writing") << int(SIGKILL) << 30 << false << -1;
+        QTest::newRow("SIGKILL reversed") << int(SIGKILL) << 5 << true << -1;
+    }
+    void export_mode_stopped_leaves_nothing()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, percent);
+        QFETCH(bool, reverse);
+        QFETCH(int, code);
+        if (_long.isEmpty()) {
+            clips::Spec spec;
+            spec.size = QSize(960, 540);
+            spec.frames = 250;
+            _long = clips::numbered(_dir.filePath(QStringLiteral("dài.mp4")), spec);
+        }
+        QDir folder(QDir(_dir.path()).absoluteFilePath(QStringLiteral("stopped")));
+        folder.removeRecursively();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QString gif = folder.filePath(QStringLiteral("dừng giữa chừng.gif"));
+        const QString spool = folder.filePath(QStringLiteral("tmp"));
+        QVERIFY(folder.mkpath(spool));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), spool);
+        process.setProcessEnvironment(environment);
+        QStringList args{"--export", _long, "-o", gif, "--fps", "25", "--height", "540", "--encoder", "vellumo"};
+        if (reverse)
+            args << "--reverse";
+        process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
+        QVERIFY(process.waitForStarted());
+        const QRegularExpression progress(QStringLiteral("đang xuất GIF… (\\d+)%"));
+        QByteArray seen;
+        int reached = -1;
+        QDeadlineTimer deadline(60000);
+        while (reached < percent && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardOutput();
+            const QStringList lines = QString::fromUtf8(seen).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& line : lines)
+                if (const QRegularExpressionMatch m = progress.match(line); m.hasMatch())
+                    reached = std::max(reached, m.captured(1).toInt());
+        }
+        QVERIFY2(reached >= percent && reached < 100, qPrintable(QString::fromUtf8(seen)));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        QVERIFY(process.waitForFinished(30000));
+
+        const QString register_file =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Vellumo/.temporaries"));
+        QFile entries(register_file);
+        const auto registered = [&entries] {
+            entries.open(QIODevice::ReadOnly);
+            const QByteArray all = entries.readAll();
+            entries.close();
+            return all;
+        };
+        if (signal == SIGKILL) {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+            QVERIFY2(registered().contains(QUrl::toPercentEncoding(gif)), registered().constData());
+            clips::text_file(gif + QStringLiteral(".Ab3dE9"), "what the named fallback held");
+            const Run next = run({"--export", _dir.filePath(QStringLiteral("không có.mp4")), "-o", "y.gif"});
+            QCOMPARE(next.code, 2);
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), code);
+            QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                     QStringLiteral("đã dừng (%1): không để lại file nào").arg(signal == SIGINT ? "SIGINT" : "SIGTERM"));
+        }
+        QVERIFY2(!registered().contains(QUrl::toPercentEncoding(gif)), registered().constData());
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"tmp"});
+        QCOMPARE(QDir(spool).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 
     void export_mode_refuses_bad_arguments_data()
