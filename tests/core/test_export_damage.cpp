@@ -1,10 +1,11 @@
-// Damage at the ends of a stretch keeps the GIF's length: pictures lost at the start or the end are stood in
-// by the nearest good one, as in the middle, and counted; a stream that changes its picture size midway is
-// scaled to its first size.
+// Damaged sources: damage at the ends of a stretch keeps the GIF's length (pictures lost at the start or the
+// end are stood in by the nearest good one, as in the middle, and counted); a stream that changes its picture
+// size midway is scaled to its first size; what the fuzzer found ends in a result.
 #include "core/export_thread.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,34 @@ private slots:
         QCOMPARE(job.frames_damaged(), 0);
         // The second half shows the larger picture scaled down, not the last small one held.
         QVERIFY(clips::mean_difference(read.frames.at(30), read.frames.at(45)) > 1.0);
+    }
+
+    // What the fuzzer found, replayed through a whole export as the program runs it; the sanitized build
+    // turns any undefined read into a failure here.
+    void fuzz_findings_end_in_a_result_data()
+    {
+        QTest::addColumn<QString>("input");
+        const QDir findings(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../fuzz/findings"));
+        const QStringList names = findings.entryList(QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names)
+            QTest::newRow(qPrintable(name)) << findings.filePath(name);
+    }
+    void fuzz_findings_end_in_a_result()
+    {
+        QFETCH(QString, input);
+        for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
+            encoder::Settings settings;
+            settings.engine = engine;
+            settings.width = 64;
+            settings.height = 36;
+            ExportThread job(input, path(QStringLiteral("fuzz.gif")), 0.0, 1.0, settings);
+            int ends = 0;
+            QObject::connect(job.sig(), &ExportSignals::done, [&ends] { ++ends; });
+            QObject::connect(job.sig(), &ExportSignals::failed, [&ends] { ++ends; });
+            job.run();
+            QCOMPARE(ends, 1);
+        }
     }
 };
 
