@@ -13,6 +13,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -49,15 +51,24 @@ struct BadArguments {
     QString message;
 };
 
+// A bound as people write it: no exponent, no digits past what the sum that made it means (0.4 + 0.02 is
+// 0.42, 1e7 is 10000000).
+QString bound(double value)
+{
+    return numbers::general(value, 12);
+}
+
 std::optional<double> number(const QCommandLineParser& parser, const QString& name, double low, double high)
 {
     if (!parser.isSet(name))
         return std::nullopt;
     bool ok = false;
     const double value = parser.value(name).toDouble(&ok);
-    if (!ok || !(value >= low && value <= high))
-        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4")
-                               .arg(name, parser.value(name), numbers::general(low), numbers::general(high))};
+    // Bounds made by arithmetic (the start plus the shortest stretch) carry its rounding: a value equal to
+    // one in every digit given is within it.
+    const double slack = 1e-9 * std::max({1.0, std::abs(low), std::abs(high)});
+    if (!ok || !(value >= low - slack && value <= high + slack))
+        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4").arg(name, parser.value(name), bound(low), bound(high))};
     return value;
 }
 

@@ -219,6 +219,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("summary");
         QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 8 frame, ";
+        QTest::newRow("end at the shortest stretch") << QStringList{"--start", "0.4", "--end", "0.42", "--fps", "10"}
+                                                     << ": 256x144 @ 10 fps, 1 frame, ";
         QTest::newRow("explicit stretch and size")
             << QStringList{"--start", "0.2", "--duration", "0.4", "--fps", "10", "--height", "72"}
             << ": 128x72 @ 10 fps, 4 frame, ";
@@ -410,6 +412,9 @@ private slots:
                                           << "--duration and --end exclude each other";
         QTest::newRow("quality out of range") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--quality", "5"}
                                               << "--quality: 5 is not a number from 10 to 100";
+        QTest::newRow("end before the shortest stretch")
+            << QStringList{"--export", "a.mp4", "-o", "x.gif", "--start", "0.4", "--end", "0.41"}
+            << "--end: 0.41 is not a number from 0.42 to 10000000";
         QTest::newRow("not a number") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--fps", "fast"}
                                       << "--fps: fast is not a number";
         QTest::newRow("unknown encoder") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--encoder", "gifsicle"}
