@@ -132,6 +132,11 @@ void bring_forward(QWidget* window)
     window->activateWindow();
 }
 
+QString command_line_clip(const QString& argument)
+{
+    return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+}
+
 int main(int argc, char** argv)
 {
     const identity::Identity& id = identity::current();
@@ -152,9 +157,7 @@ int main(int argc, char** argv)
     QApplication::setFont(app_font());
     i18n::set_lang(i18n::current());
 
-    // A video named on the command line; absolute, since a running copy that is handed it has another folder.
-    const QString named = QApplication::arguments().value(1);
-    const QString asked = !named.isEmpty() && QFileInfo::exists(named) ? QFileInfo(named).absoluteFilePath() : QString();
+    const QString asked = command_line_clip(QApplication::arguments().value(1));
 
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
