@@ -135,6 +135,11 @@ void bring_forward(QWidget* window, const QByteArray& token)
     window->activateWindow();
 }
 
+QString command_line_clip(const QString& argument)
+{
+    return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
+}
+
 int main(int argc, char** argv)
 {
     const identity::Identity& id = identity::current();
@@ -155,9 +160,7 @@ int main(int argc, char** argv)
     QApplication::setFont(app_font());
     i18n::set_lang(i18n::current());
 
-    // A video named on the command line; absolute, since a running copy that is handed it has another folder.
-    const QString named = QApplication::arguments().value(1);
-    const QString asked = !named.isEmpty() && QFileInfo::exists(named) ? QFileInfo(named).absoluteFilePath() : QString();
+    const QString asked = command_line_clip(QApplication::arguments().value(1));
 
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
@@ -168,6 +171,8 @@ int main(int argc, char** argv)
 #endif
     // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
     leftovers::sweep(settings::folders().CACHE_DIR);
+    leftovers::keep_register_in(settings::folders().HOME_DIR);
+    leftovers::sweep_registered();
 
     MainWindow window;
 #ifndef Q_OS_MACOS
