@@ -160,8 +160,9 @@ void FrameWriter::compress(std::int64_t n, Indices frame, std::vector<std::share
 
 void FrameWriter::write_oldest()
 {
-    const QByteArray bytes = _pending.front().get();
+    std::future<QByteArray> next = std::move(_pending.front());
     _pending.pop_front();
+    const QByteArray bytes = worded(next);
     put(bytes);
     if (written)
         written();
