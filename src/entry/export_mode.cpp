@@ -3,6 +3,7 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/gif_timing.h"
 #include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
@@ -123,11 +124,11 @@ encoder::Settings settings_for(const Request& request, const media::MediaInfo& i
 {
     encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
     if (request.height && info.height > 0) {
-        settings.height = encoder::side(*request.height, info.height);
-        settings.width = encoder::side(*request.height * info.width / info.height, info.width);
+        settings.height = encoder::even(*request.height);
+        settings.width = encoder::even(*request.height * info.width / info.height);
     } else if (request.width && info.width > 0) {
-        settings.width = encoder::side(*request.width, info.width);
-        settings.height = encoder::side(*request.width * info.height / info.width, info.height);
+        settings.width = encoder::even(*request.width);
+        settings.height = encoder::even(*request.width * info.height / info.width);
     }
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));
@@ -168,6 +169,14 @@ int export_gif(int argc, char** argv)
         return 2;
     }
     const encoder::Settings settings = settings_for(request, info);
+    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
+    const double fps = gif_timing::playable(settings.fps);
+    if (fps < settings.fps)
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
+                         .arg(numbers::general(settings.fps), numbers::general(fps))
+                         .toUtf8()
+                         .constData());
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
@@ -199,7 +208,7 @@ int export_gif(int argc, char** argv)
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(settings.width)
                       .arg(settings.height)
-                      .arg(numbers::general(settings.fps))
+                      .arg(numbers::general(fps))
                       .arg(job.frames_written())
                       .arg(bytes)
                       .arg(damaged));
