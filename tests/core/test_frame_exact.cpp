@@ -178,9 +178,6 @@ private slots:
         PlaybackEngine view(clip.path, pts, info.fps, info.width, info.height);
         view.start();
         const auto count = static_cast<std::int64_t>(decoded.numbers.size());
-        // Still open: the view seeks a raw stream, which has neither times nor an index, as if it had them.
-        if (source == QLatin1String("raw H.264"))
-            QEXPECT_FAIL("", "the view cannot seek a raw H.264 stream yet", Abort);
         for (const std::int64_t n : {count / 2, std::int64_t(0), count - 1, count / 3, count / 3 + 1, count / 5})
             QCOMPARE(number_in(in_view(view, n), clip.turned), decoded.numbers[static_cast<int>(n)]);
         view.shutdown();
