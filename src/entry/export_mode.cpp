@@ -192,9 +192,10 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;
     }
-    const QString damaged = job.frames_damaged() > 0
-                                ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
-                                : QString();
+    QString damaged = job.frames_damaged() > 0 ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
+                                               : QString();
+    if (job.gaps_closed() > 0)
+        damaged += QStringLiteral(", %1 chỗ thời gian nhảy vọt (đã nối liền)").arg(job.gaps_closed());
     console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(settings.width)

@@ -1,6 +1,7 @@
 // Damaged sources: damage at the ends of a stretch keeps the GIF's length (pictures lost at the start or the
 // end are stood in by the nearest good one, as in the middle, and counted); a stream that changes its picture
-// size midway is scaled to its first size; what the fuzzer found ends in a result.
+// size midway is scaled to its first size; a huge jump in time stamps is closed; what the fuzzer found ends
+// in a result.
 #include "core/export_thread.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
@@ -96,6 +97,29 @@ private slots:
         QCOMPARE(job.frames_damaged(), 0);
         // The second half shows the larger picture scaled down, not the last small one held.
         QVERIFY(clips::mean_difference(read.frames.at(30), read.frames.at(45)) > 1.0);
+    }
+
+    // Two seconds whose time stamps jump by 100,000 s halfway: the gap is closed, not filled for 27 hours.
+    void a_jump_in_time_is_a_gap_closed()
+    {
+        const QString jump = path(QStringLiteral("nhảy.mkv"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25", "-frames:v", "50", "-vf",
+                                "setpts='if(gte(N,25),PTS+100000/TB,PTS)'", "-c:v", "libx264", "-g", "10",
+                                "-fps_mode", "passthrough", jump}),
+                 QString());
+        for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
+            encoder::Settings settings;
+            settings.engine = engine;
+            settings.width = 160;
+            settings.height = 90;
+            settings.fps = 12.5;
+            const QString gif = path(QStringLiteral("nhảy %1.gif").arg(int(engine)));
+            ExportThread job(jump, gif, 0.0, 100002.0, settings);  // the whole clip, as its container says
+            job.run();
+            QCOMPARE(gif_reader::read(gif).frames.size(), 25);
+            QCOMPARE(job.gaps_closed(), 1);
+            QCOMPARE(job.frames_damaged(), 0);
+        }
     }
 
     // What the fuzzer found, replayed through a whole export as the program runs it; the sanitized build

@@ -255,6 +255,18 @@ private slots:
                  qPrintable(result.lines.last()));
     }
 
+    void export_mode_reports_a_gap_it_closed()
+    {
+        const QString jump = _dir.filePath(QStringLiteral("nhảy thời gian.mkv"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25", "-frames:v", "50", "-vf",
+                                "setpts='if(gte(N,25),PTS+100000/TB,PTS)'", "-c:v", "libx264", "-fps_mode", "passthrough", jump}),
+                 QString());
+        const Run result = run({"--export", jump, "-o", _dir.filePath(QStringLiteral("nối liền.gif"))});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.lines.last().endsWith(QStringLiteral(" byte, 1 chỗ thời gian nhảy vọt (đã nối liền)")),
+                 qPrintable(result.lines.last()));
+    }
+
     void export_mode_says_where_writing_failed()
     {
         const QString gif = _dir.filePath(QStringLiteral("không đủ chỗ.gif"));
