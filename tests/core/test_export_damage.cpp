@@ -11,6 +11,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// 160×90 at 12.5 fps with `engine`.
+encoder::Settings small(encoder::Engine engine)
+{
+    encoder::Settings settings;
+    settings.engine = engine;
+    settings.width = 160;
+    settings.height = 90;
+    settings.fps = 12.5;
+    return settings;
+}
+
+}  // namespace
+
 class TestExportDamage : public QObject {
     Q_OBJECT
 
@@ -53,11 +68,7 @@ private slots:
         QFETCH(int, frames);
         QFETCH(int, least_damage);
         for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
-            encoder::Settings settings;
-            settings.engine = engine;
-            settings.width = 160;
-            settings.height = 90;
-            settings.fps = 12.5;
+            const encoder::Settings settings = small(engine);
             const QString gif = path(QStringLiteral("%1 %2.gif").arg(QTest::currentDataTag()).arg(int(engine)));
             ExportThread job(source, gif, 0.0, 8.0, settings);
             QString failure;
@@ -85,12 +96,8 @@ private slots:
         const QString ts = path(QStringLiteral("đổi cỡ.ts"));
         QCOMPARE(clips::ffmpeg({"-f", "concat", "-safe", "0", "-i", list, "-c", "copy", ts}), QString());
 
-        encoder::Settings settings;
-        settings.width = 160;
-        settings.height = 90;
-        settings.fps = 12.5;
         const QString gif = path(QStringLiteral("đổi cỡ.gif"));
-        ExportThread job(ts, gif, 0.0, 4.0, settings);
+        ExportThread job(ts, gif, 0.0, 4.0, small(encoder::Settings{}.engine));
         job.run();
         const gif_reader::Gif read = gif_reader::read(gif);
         QCOMPARE(read.frames.size(), 50);
@@ -108,11 +115,7 @@ private slots:
                                 "-fps_mode", "passthrough", jump}),
                  QString());
         for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
-            encoder::Settings settings;
-            settings.engine = engine;
-            settings.width = 160;
-            settings.height = 90;
-            settings.fps = 12.5;
+            const encoder::Settings settings = small(engine);
             const QString gif = path(QStringLiteral("nhảy %1.gif").arg(int(engine)));
             ExportThread job(jump, gif, 0.0, 100002.0, settings);  // the whole clip, as its container says
             job.run();
