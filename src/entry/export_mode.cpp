@@ -1,4 +1,5 @@
 // "--export SOURCE -o OUT.gif …": the export engine without a window, for scripts.
+#include "arguments.h"
 #include "console.h"
 #include "core/encoder.h"
 #include "core/error.h"
@@ -154,7 +155,7 @@ int export_gif(int argc, char** argv)
     leftovers::sweep_registered();
     Request request;
     try {
-        request = parse(QCoreApplication::arguments());
+        request = parse(arguments::exact(argc, argv));
     } catch (const BadArguments& bad) {
         std::fprintf(stderr, "%s\n%s", qPrintable(bad.message), USAGE);
         return 2;
