@@ -123,8 +123,11 @@ void catch_display_failure()
     });
 }
 
-void bring_forward(QWidget* window)
+void bring_forward(QWidget* window, const QByteArray& token)
 {
+    // Qt's Wayland plug-in hands this variable to the compositor with the activation request (and then drops it).
+    if (!token.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", token);
     if (window->isMinimized())
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
@@ -162,7 +165,7 @@ int main(int argc, char** argv)
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
 #ifndef Q_OS_MACOS
-    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), asked);
+    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), {asked, SingleInstance::activation_token()});
     if (!guard)
         return 0;
 #endif
@@ -176,8 +179,9 @@ int main(int argc, char** argv)
     window.setWindowIcon(QApplication::windowIcon());
 #endif
     if (guard)
-        QObject::connect(guard.get(), &SingleInstance::knocked, &window, [&window](const QString& path) {
-            bring_forward(&window);
+        QObject::connect(guard.get(), &SingleInstance::knocked, &window,
+                         [&window](const QString& path, const QByteArray& token) {
+            bring_forward(&window, token);
             if (!path.isEmpty())
                 window.load(path);
         });

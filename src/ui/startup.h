@@ -38,7 +38,8 @@ void catch_display_failure();
 // so as the Open command does.
 QString command_line_clip(const QString& argument);
 
-// Brings a window forward on a later copy's knock: restored when minimised, raised and activated.
-void bring_forward(QWidget* window);
+// Brings a window forward on a later copy's knock: restored when minimised, raised and activated. On Wayland the
+// compositor lets it come forward only with the activation `token` the desktop started that later copy with.
+void bring_forward(QWidget* window, const QByteArray& token = {});
 
 }  // namespace app

@@ -581,6 +581,9 @@ private slots:
         QTest::newRow("Xvfb") << QStringList{"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
                                              qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"}
                               << "xcb";
+        // Natively on Wayland, as the Debian package depends on Qt's Wayland plug-in.
+        QTest::newRow("Wayland (Weston)") << QStringList{WESTON_RUN, qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"}
+                                          << "wayland";
     }
     void guicheck_opens_and_draws_the_window()
     {
@@ -588,6 +591,8 @@ private slots:
         QFETCH(QString, platform);
         if (platform == QLatin1String("xcb") && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed (scripts/bootstrap installs it)");
+        if (platform == QLatin1String("wayland") && QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+            QSKIP("weston is not installed (scripts/bootstrap installs it)");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
