@@ -1,9 +1,9 @@
 // The English interface speaks English everywhere a user reads: every text and tool tip of the main window, its
 // menus, the Preferences pages and the dialogs the window opens, from a fresh home.
 #include "presentation/i18n.h"
-#include "presentation/theme.h"
 #include "support/clips.h"
 #include "support/modal.h"
+#include "ui/cut/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/widgets/timeline.h"
 
@@ -155,10 +155,7 @@ class TestEnglishTexts : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("VELLUMO_CHANNEL", "external");
-        qputenv("VELLUMO_VERSION", "3.7.18");
-        i18n::set_lang(QStringLiteral("en"));
-        qApp->setStyleSheet(theme::QSS());
+        fixture::init_run();  // English
         vi_only = vietnamese_only();
         QVERIFY(vi_only.size() > 100);
         // The check knows what it looks for: texts this English interface once showed.
@@ -173,9 +170,8 @@ private slots:
 
     void init()
     {
-        w = std::make_unique<MainWindow>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w = fixture::window();
+        QVERIFY(w);
     }
 
     void cleanup() { w.reset(); }
