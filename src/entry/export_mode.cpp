@@ -3,13 +3,18 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
 #include "modes.h"
+#include "platform/settings.h"
+#include "stop_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -46,15 +51,24 @@ struct BadArguments {
     QString message;
 };
 
+// A bound as people write it: no exponent, no digits past what the sum that made it means (0.4 + 0.02 is
+// 0.42, 1e7 is 10000000).
+QString bound(double value)
+{
+    return numbers::general(value, 12);
+}
+
 std::optional<double> number(const QCommandLineParser& parser, const QString& name, double low, double high)
 {
     if (!parser.isSet(name))
         return std::nullopt;
     bool ok = false;
     const double value = parser.value(name).toDouble(&ok);
-    if (!ok || !(value >= low && value <= high))
-        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4")
-                               .arg(name, parser.value(name), numbers::general(low), numbers::general(high))};
+    // Bounds made by arithmetic (the start plus the shortest stretch) carry its rounding: a value equal to
+    // one in every digit given is within it.
+    const double slack = 1e-9 * std::max({1.0, std::abs(low), std::abs(high)});
+    if (!ok || !(value >= low - slack && value <= high + slack))
+        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4").arg(name, parser.value(name), bound(low), bound(high))};
     return value;
 }
 
@@ -135,6 +149,9 @@ void show_progress(int percent, bool terminal)
 int export_gif(int argc, char** argv)
 {
     const QCoreApplication app(argc, argv);
+    stop_signals::Watch stop;
+    leftovers::keep_register_in(settings::ensure_dirs());
+    leftovers::sweep_registered();
     Request request;
     try {
         request = parse(QCoreApplication::arguments());
@@ -164,9 +181,12 @@ int export_gif(int argc, char** argv)
     QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
     QObject::connect(job.sig(), &ExportSignals::failed, [&failure](const QString& message) { failure = message; });
     QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
+    stop.watch(job);
     job.run();
     if (terminal)
         std::fputs("\n", stdout);
+    if (stop.received() != 0)
+        return stop.stopped();
 
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
