@@ -441,13 +441,21 @@ struct ExportThread::Pipeline {
         return std::llround((static_cast<double>(stream->duration) * time_base - job._start) / time_base);
     }
 
+    // The GIF lasts as long as what was fed: the stretch, or less where the stream ended first.
+    double fed_seconds() const
+    {
+        return static_cast<double>(fed_end) * av_q2d(stretch->source().stream->time_base) / std::max(0.05, job._settings.speed);
+    }
+
     void finish()
     {
         if (engine) {
+            engine->end_at(fed_seconds());
             engine->finish();
             return;
         }
         end_of_stretch();
+        writer->end_at(fed_seconds());
         if (first) {
             first->close(fed_end);
             move_through_bake();

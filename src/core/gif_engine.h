@@ -44,6 +44,8 @@ public:
     void finish();
     // Moves the finished file into place.
     void commit() { _writer.commit(); }
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _writer.end_at(seconds); }
 
     // Called on the calling thread after each frame has reached the file.
     void on_written(std::function<void()> callback) { _writer.written = std::move(callback); }

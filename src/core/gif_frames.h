@@ -41,6 +41,8 @@ public:
     void finish();
     // Moves the finished file into place.
     void commit();
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _timing.end_at(seconds); }
 
     // Called on the calling thread after each frame has reached the file.
     std::function<void()> written;

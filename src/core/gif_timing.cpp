@@ -16,8 +16,14 @@ double playable(double fps)
 
 Timing Timing::of(double fps, double seconds)
 {
-    const AVRational rate = av_d2q(playable(fps), 1000);
-    return {rate, std::max<std::int64_t>(SHORTEST_CS, std::llround(seconds * 100))};
+    Timing timing{av_d2q(playable(fps), 1000)};
+    timing.end_at(seconds);
+    return timing;
+}
+
+void Timing::end_at(double seconds)
+{
+    length_cs = std::max<std::int64_t>(SHORTEST_CS, std::llround(seconds * 100));
 }
 
 std::int64_t Timing::start_cs(std::int64_t n) const

@@ -33,6 +33,8 @@ struct Timing {
     int delay_cs(std::int64_t n, bool last) const;
     // The frames the GIF has.
     std::int64_t frames() const;
+    // Ends the GIF after `seconds` instead: a stream that ended before the stretch did.
+    void end_at(double seconds);
 };
 
 }  // namespace gif_timing

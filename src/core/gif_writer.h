@@ -31,6 +31,8 @@ public:
     void finish();
     // Moves the finished file into place.
     void commit();
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _timing.end_at(seconds); }
 
 private:
     // Runs a step that writes; a failure of the file itself is reported as what it is (a full disk) and where.
