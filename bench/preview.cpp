@@ -132,16 +132,18 @@ void seek_rows(const QString& clip, const QString& proxy)
 // Twenty tiles across ten minutes: our worker against one seek-and-decode of the tool per picture.
 void thumb_rows(const QString& clip)
 {
+    const media::PtsTable pts = media::probe_pts(clip);
+    const double fps = media::probe(clip).fps;
     std::vector<ThumbJob> jobs;
     for (int i = 0; i < THUMBS; ++i)
-        jobs.push_back({i, (i + 0.5) * TEN_MINUTES / THUMBS});
+        jobs.push_back({i, static_cast<std::int64_t>((i + 0.5) * TEN_MINUTES / THUMBS * fps)});
 
     std::vector<double> ours;
-    std::vector<double> accurate;  // the tool decodes on to the exact time
-    std::vector<double> key_only;  // the tool stops at the key frame, as the worker does
+    std::vector<double> accurate;  // the tool decodes on to the exact time, as the worker does
+    std::vector<double> key_only;  // the tool stops at the key frame: the least a seek costs
     double accurate_total = 0;
     for (int run = 0; run < RUNS; ++run) {
-        ThumbThread worker(clip, THUMB_HEIGHT, jobs);
+        ThumbThread worker(clip, pts, fps, THUMB_HEIGHT, jobs);
         int pictures = 0;
         QObject::connect(worker.sig(), &ThumbSignals::ready, [&pictures](int, const QImage&) { ++pictures; });
         QElapsedTimer timer;
@@ -154,7 +156,7 @@ void thumb_rows(const QString& clip)
     }
     const QStringList picture{"-frames:v", "1", "-vf", "scale=110:62", "-f", "null", "-"};
     for (const ThumbJob& job : jobs) {
-        const QString at = QString::number(job.seconds);
+        const QString at = QString::number(static_cast<double>(job.frame) / fps);
         accurate.push_back(tool_ms(QStringList{"-ss", at, "-i", clip} + picture));
         accurate_total += accurate.back();
         key_only.push_back(tool_ms(QStringList{"-noaccurate_seek", "-ss", at, "-i", clip} + picture));
@@ -165,7 +167,7 @@ void thumb_rows(const QString& clip)
          fixed(wall, 0), fixed(accurate_total, 0), ratio(wall, accurate_total), QStringLiteral("report")});
     row({QStringLiteral("time per thumbnail, ms (ffmpeg: `-ss T -i clip -frames:v 1`, median)"), fixed(each),
          fixed(median(accurate)), ratio(each, median(accurate)), QStringLiteral("report")});
-    row({QStringLiteral("time per thumbnail, ms (ffmpeg as above with `-noaccurate_seek`: the key frame, as ours)"),
+    row({QStringLiteral("time per thumbnail, ms (ffmpeg as above with `-noaccurate_seek`: the key frame only)"),
          fixed(each), fixed(median(key_only)), ratio(each, median(key_only)), QStringLiteral("report")});
 }
 

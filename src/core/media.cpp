@@ -231,7 +231,9 @@ QImage frame_image(const QString& path, const PtsTable& pts, std::int64_t index,
         av::check(av::seek_frame(source, pts, index, fps == 0.0 ? 25.0 : fps));
         const av::Frame frame = av::make_frame();
         while (av::next_frame(source, frame.get(), in_table ? pts[index] : AV_NOPTS_VALUE)) {
-            const bool early = in_table && frame->pts != AV_NOPTS_VALUE && frame->pts < pts[index];
+            // The best-effort time, as the view places pictures: the deinterlacer counts pts in fields.
+            const std::int64_t at = frame->best_effort_timestamp;
+            const bool early = in_table && at != AV_NOPTS_VALUE && at < pts[index];
             if (!early)
                 return av::to_rgb888(frame.get());
             av_frame_unref(frame.get());

@@ -25,6 +25,8 @@ int picture_width(int height, QSize shown)
 
 struct ThumbThread::Shared {
     QString path;
+    std::vector<std::int64_t> pts;
+    double fps;
     int height;
     std::vector<ThumbJob> jobs;
     std::shared_ptr<WorkerFlags> flags;
@@ -40,6 +42,25 @@ struct ThumbThread::Shared {
         flags->running = false;
     }
 
+    // Seeks to the key frame before `index` and decodes on to that frame, as the view does; false when
+    // nothing came out (or the worker was cancelled on the way).
+    bool decode_to(av::Source& source, std::int64_t index, AVFrame* frame) const
+    {
+        av::check(av::seek_frame(source, pts, index, fps));
+        av::flush(source);
+        const bool in_table = index >= 0 && index < static_cast<std::int64_t>(pts.size());
+        const std::int64_t target = in_table ? pts[static_cast<std::size_t>(index)] : AV_NOPTS_VALUE;
+        for (int on = 0; av::next_frame(source, frame, target); ++on) {
+            const std::int64_t at = frame->best_effort_timestamp;
+            if (!in_table || at == AV_NOPTS_VALUE || at >= target || on >= ThumbThread::MOST_FRAMES_ON)
+                return true;
+            av_frame_unref(frame);
+            if (flags->stop)
+                return false;
+        }
+        return false;
+    }
+
     void make_pictures()
     {
         av::Source source = av::open_source(path, {proxy::worker_threads(), FF_THREAD_FRAME | FF_THREAD_SLICE});
@@ -51,11 +72,7 @@ struct ThumbThread::Shared {
             if (flags->stop)
                 return;
             try {
-                const auto target =
-                    static_cast<std::int64_t>((av::start_seconds(source.stream) + job.seconds) * AV_TIME_BASE);
-                av::check(av_seek_frame(source.format.get(), -1, target, AVSEEK_FLAG_BACKWARD));
-                av::flush(source);
-                if (!av::next_frame(source, frame.get()))
+                if (!decode_to(source, job.frame, frame.get()))
                     continue;
                 const QImage picture = rgb.convert(frame.get(), size);
                 av_frame_unref(frame.get());
@@ -70,10 +87,13 @@ struct ThumbThread::Shared {
     }
 };
 
-ThumbThread::ThumbThread(const QString& path, int height, std::vector<ThumbJob> jobs)
+ThumbThread::ThumbThread(const QString& path, std::vector<std::int64_t> pts, double fps, int height,
+                         std::vector<ThumbJob> jobs)
     : WorkerHandle("vellumo-thumbs"), _shared(std::make_shared<Shared>())
 {
     _shared->path = path;
+    _shared->pts = std::move(pts);
+    _shared->fps = fps > 0 ? fps : 25.0;
     _shared->height = av::even_size(std::max(LEAST_HEIGHT, height));
     _shared->jobs = std::move(jobs);
     _shared->flags = _flags;

@@ -131,15 +131,7 @@ private slots:
         raw.extra = {QStringLiteral("-f"), QStringLiteral("h264")};
         add_source(QStringLiteral("raw H.264"), QStringLiteral("raw.h264"), raw);
 
-        // 1080i as camcorders write it into MPEG-TS: interlaced H.264, a key frame every 12, starting at 1.48 s.
-        clips::Spec ts = at("25", 50);
-        ts.size = QSize(1920, 1080);
-        ts.codec = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
-                    QStringLiteral("-g"), QStringLiteral("12")};
-        ts.extra = {QStringLiteral("-vf"), QStringLiteral("setfield=tff"), QStringLiteral("-output_ts_offset"),
-                    QStringLiteral("1.48"), QStringLiteral("-f"), QStringLiteral("mpegts")};
-        add_source(QStringLiteral("1080i TS starting late"), QStringLiteral("camcorder.mts"), ts);
+        add_source(QStringLiteral("1080i TS starting late"), QStringLiteral("camcorder.mts"), clips::Spec::late_1080i(50));
 
         add_source(QStringLiteral("rotated"), QStringLiteral("phone.mp4"), at("30000/1001", 60), 90);
 

@@ -45,6 +45,19 @@ Spec Spec::intra(int frames)
     return spec;
 }
 
+Spec Spec::late_1080i(int frames)
+{
+    Spec spec;
+    spec.frames = frames;
+    spec.size = QSize(1920, 1080);
+    spec.codec = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+                  QStringLiteral("-g"), QStringLiteral("12")};
+    spec.extra = {QStringLiteral("-vf"), QStringLiteral("setfield=tff"), QStringLiteral("-output_ts_offset"),
+                  QStringLiteral("1.48"), QStringLiteral("-f"), QStringLiteral("mpegts")};
+    return spec;
+}
+
 QString ffmpeg(const QStringList& args)
 {
     const spawn::Result run = spawn::run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),

@@ -22,6 +22,9 @@ struct Spec {
     static Spec long_gop(int frames);
     // Every frame a key frame (MJPEG).
     static Spec intra(int frames);
+    // 1080i as camcorders write it into MPEG-TS: interlaced H.264 top field first, a key frame every 12,
+    // the first frame at 1.48 s.
+    static Spec late_1080i(int frames);
 };
 
 // Writes a numbered clip to `path`; returns the path. Fails the running test when ffmpeg fails.

@@ -42,7 +42,7 @@ QImage from_engine(const QString& clip, const media::PtsTable& pts, double fps, 
 
 QImage tile(const QString& clip)
 {
-    ThumbThread worker(clip, TILE_HEIGHT, {{0, 0.0}});
+    ThumbThread worker(clip, media::probe_pts(clip), 25.0, TILE_HEIGHT, {{0, 0}});
     QSignalSpy ready(worker.sig(), &ThumbSignals::ready);
     worker.start();
     if (!ready.wait(WAIT_MS))

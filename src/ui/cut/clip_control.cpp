@@ -229,14 +229,15 @@ void MainWindow::_start_thumbs()
         std::all_of(missing.begin(), missing.end(), [this](int tile) { return _thumb_jobs.contains(tile); }))
         return;
 
-    const double fps = _fps() > 0 ? _fps() : 25.0;
+    // Each tile shows the frame at its middle, found by the view's own frame table (a variable rate places
+    // frame N nowhere near N ÷ the mean rate).
     std::vector<ThumbJob> jobs;
     jobs.reserve(missing.size());
     for (const int tile : missing)
-        jobs.push_back({tile, (tile + 0.5) * step / fps});
+        jobs.push_back({tile, static_cast<std::int64_t>((tile + 0.5) * step)});
     _thumb_jobs = QSet<int>(missing.begin(), missing.end());
     _thumb_step = step;
-    _thumbs = std::make_unique<ThumbThread>(_view_source(), Timeline::STRIP_H, std::move(jobs));
+    _thumbs = std::make_unique<ThumbThread>(_view_source(), view_pts, _fps(), Timeline::STRIP_H, std::move(jobs));
     connect(_thumbs->sig(), &ThumbSignals::ready, timeline, &Timeline::set_thumb);
     _thumbs->start();
 }

@@ -1,5 +1,8 @@
 // Clips that are shown other than they are stored, exported from the window as a user does it: a portrait
-// phone clip comes out upright and a late-starting MPEG-TS gives the very frames the view shows.
+// phone clip comes out upright, a late-starting MPEG-TS gives the very frames the view shows, and a 1080i
+// camcorder file shows, tiles and grabs its own frames before its proxy exists.
+#include "core/proxy.h"
+#include "platform/settings.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 #include "ui/main_window.h"
@@ -9,6 +12,7 @@
 #include "answer_dialogs.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
@@ -116,6 +120,42 @@ private slots:
         const QString gif = exported(QStringLiteral("muộn.gif"));
         QVERIFY(!gif.isEmpty());
         QCOMPARE(numbers_of(gif, 0), clips::frame_numbers(25, 74));
+    }
+
+    // AVCHD as camcorders write it: interlaced H.264 in MPEG-TS, first time stamp 1.48 s. The proxy build is
+    // held, so everything here comes from the source itself.
+    void late_interlaced_camcorder_file_before_its_proxy()
+    {
+        const QString clip = clips::numbered(dir.filePath(QStringLiteral("00001 máy quay.mts")), clips::Spec::late_1080i(50));
+        QFile::remove(proxy::path_for(clip, settings::folders().CACHE_DIR));
+        w->load(clip);
+        QVERIFY(w->info);
+        if (w->_proxy_thread)
+            w->_proxy_thread->pause();
+
+        // The playhead and the picture start together on frame 0.
+        QCOMPARE(w->current_frame, 0);
+        QVERIFY(fixture::wait_for_frame(*w, 0));
+
+        // Every tile shows the frame at its middle.
+        const auto own_frames = [this] {
+            if (!w->timeline->missing_thumbs().empty() || w->timeline->thumbs().size() < 2)
+                return false;
+            return std::all_of(w->timeline->thumbs().begin(), w->timeline->thumbs().end(), [this](const auto& tile) {
+                const auto middle = std::min<std::int64_t>(static_cast<std::int64_t>((tile.first + 0.5) * w->timeline->grid_step()), 49);
+                return clips::read_number(tile.second) == middle;
+            });
+        };
+        QVERIFY(QTest::qWaitFor(own_frames, BUILD_MS));
+        QVERIFY(!w->proxy_path);
+
+        // A grab saves the frame the view shows.
+        w->seek(30);
+        QVERIFY(fixture::wait_for_frame(*w, 30));
+        settings::set(QStringLiteral("out_dir"), dir.path());
+        const QString grab = dir.filePath(QStringLiteral("khung.png"));
+        QVERIFY(answer_dialogs::with_save_dialog([this] { w->capture_frame(); }, grab));
+        QCOMPARE(clips::read_number(QImageReader(grab).read()), 30);
     }
 };
 
