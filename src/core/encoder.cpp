@@ -43,6 +43,11 @@ double Settings::grain() const
     return std::min(32.0, 1.6 * (100 - std::clamp(quality, 0, 100)));
 }
 
+double Settings::error_budget() const
+{
+    return 0.0;
+}
+
 std::int64_t Settings::estimate_bytes(double seconds) const
 {
     const std::int64_t frames =

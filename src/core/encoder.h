@@ -41,6 +41,9 @@ struct Settings {
     // Vellumo's engine: the largest change of a pixel from one frame to the next, in levels, that counts as
     // grain and is smoothed over time; 16 at 90, 32 at 80 and below, 0 at the top quality.
     double grain() const;
+    // Vellumo's engine: how far, in levels of RGB, a pixel may stray from its dithered colour so that the
+    // compression finds longer strings; 0 (lossless) at the top quality.
+    double error_budget() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
 };

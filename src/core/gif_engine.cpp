@@ -24,6 +24,7 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _strength(settings.diffusion()),
       _keep(settings.stillness()),
       _grain(settings.grain()),
+      _budget(settings.error_budget()),
       _stride(Histogram::stride(frames, size)),
       _histogram(std::min(settings.colors(), 255)),
       _writer(destination, size, settings.fps, _workers)
@@ -107,7 +108,7 @@ Remapper& Engine::remapper()
     if (!_remapper) {
         const Palette palette = _palette.get();
         _remapper.emplace(palette, _strength, _keep, _grain);
-        _writer.start(palette);
+        _writer.start(palette, _budget);
     }
     return *_remapper;
 }
