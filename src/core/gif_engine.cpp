@@ -26,7 +26,7 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _grain(settings.grain()),
       _budget(settings.error_budget()),
       _stride(Histogram::stride(frames, size)),
-      _histogram(std::min(settings.colors(), 255)),
+      _histogram(settings.palette_size()),
       _writer(destination, size, settings.fps, _workers)
 {
 #ifdef __GLIBC__

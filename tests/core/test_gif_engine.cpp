@@ -10,7 +10,9 @@
 #include "support/gif_reader.h"
 #include "support/spawn.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +62,17 @@ QString detailed(const QString& path, double seconds, QSize size)
     if (!error.isEmpty())
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     return path;
+}
+
+// FFmpeg's SSIM of a GIF against the clip it was made from, frame by frame (the clip at the GIF's size and
+// rate); 0 when it cannot be measured.
+double ssim_of(const QString& gif, const QString& clip)
+{
+    const spawn::Result run = spawn::run(
+        QStringLiteral("ffmpeg"), {"-nostdin", "-i", gif, "-i", clip, "-lavfi",
+                                   "[0:v]format=rgb24,setpts=N[g];[1:v]format=rgb24,setpts=N[r];[g][r]ssim", "-f", "null", "-"});
+    const auto found = QRegularExpression(QStringLiteral("All:([0-9.]+)")).match(QString::fromUtf8(run.errors));
+    return found.hasMatch() ? found.captured(1).toDouble() : 0;
 }
 
 // Peak resident memory, in kB, of the program exporting `duration` seconds of `clip` in a process of its own.
@@ -292,11 +305,45 @@ private slots:
             for (int y = 0; y < frame.height(); ++y)
                 for (int x = 0; x < frame.width(); ++x)
                     used.insert(frame.pixel(x, y));
-            QVERIFY2(used.size() <= settings.colors(), qPrintable(QString::number(used.size())));
+            QVERIFY2(used.size() <= settings.palette_size(), qPrintable(QString::number(used.size())));
             all.unite(used);
         }
         // Far more than a handful: the palette is really used.
-        QVERIFY2(all.size() > settings.colors() / 2, qPrintable(QString::number(all.size())));
+        QVERIFY2(all.size() > settings.palette_size() / 2, qPrintable(QString::number(all.size())));
+    }
+
+    void quality_buys_picture_with_bytes_data()
+    {
+        QTest::addColumn<QString>("picture");  // a lavfi graph of 320×180 at 25 fps
+        QTest::newRow("busy") << "testsrc2=s=320x180:r=25:d=1.6[t];gradients=s=320x180:r=25:d=1.6:speed=0.03[g];"
+                                 "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u";
+        QTest::newRow("grainy") << "testsrc2=s=320x180:r=25:d=1.6,gblur=sigma=2,noise=alls=10:allf=t";
+        QTest::newRow("flat screen content") << "smptehdbars=s=320x360:r=25:d=1.6,crop=320:180:0:'mod(t*40,180)'[a];"
+                                                "color=c=white:s=8x14:r=25:d=1.6[c];[a][c]overlay=x='40+t*60':y=90";
+        QTest::newRow("gradient") << "gradients=s=320x180:r=25:d=1.6:speed=0.02:n=3";
+    }
+    void quality_buys_picture_with_bytes()
+    {
+        // Each step up the scale gives a picture at least as close to the source, for at least as many bytes.
+        QFETCH(QString, picture);
+        const QString clip = out(QStringLiteral("%1.mkv").arg(QTest::currentDataTag()));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", picture + QStringLiteral(",format=yuv444p"), "-c:v", "libx264",
+                                "-qp", "0", "-preset", "ultrafast", clip}),
+                 QString());
+        double last_ssim = 0;
+        qint64 last_bytes = 0;
+        for (const int quality : {20, 50, 80, 100}) {
+            const QString gif = out(QStringLiteral("%1 %2.gif").arg(QTest::currentDataTag()).arg(quality));
+            QCOMPARE(export_with(clip, gif, 0.0, 1.6, ours({320, 180}, 25, quality)), QString());
+            const double ssim = ssim_of(gif, clip);
+            const qint64 bytes = QFileInfo(gif).size();
+            QVERIFY(ssim > 0);
+            QVERIFY2(ssim >= last_ssim && bytes >= last_bytes,
+                     qPrintable(QStringLiteral("quality %1: SSIM %2 for %3 bytes, the step below %4 for %5")
+                                    .arg(quality).arg(ssim).arg(bytes).arg(last_ssim).arg(last_bytes)));
+            last_ssim = ssim;
+            last_bytes = bytes;
+        }
     }
 
     void a_clip_of_one_colour()
