@@ -3,8 +3,10 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/file_checks.h"
 #include "core/media.h"
 #include "core/numbers.h"
+#include "core/size_target.h"
 #include "modes.h"
 
 #include <QCommandLineParser>
@@ -21,9 +23,11 @@ namespace {
 const char* const USAGE =
     "usage: vellumo --export SOURCE -o OUT.gif [--start SECONDS] [--duration SECONDS | --end SECONDS]\n"
     "                [--preset fhd|hd|sd] [--height H | --width W] [--fps F] [--quality Q] [--speed X] [--reverse]\n"
-    "                [--encoder vellumo|ffmpeg]\n"
+    "                [--encoder vellumo|ffmpeg] [--max-size SIZE]\n"
     "  defaults: the whole clip with the sd preset for the source's size; explicit values override the preset,\n"
-    "  and the other side of the picture follows the source's aspect.\n";
+    "  and the other side of the picture follows the source's aspect.\n"
+    "  --max-size fits the GIF under SIZE bytes (K, M, G: thousands, 1M = 1000000), lowering quality first,\n"
+    "  then the frame rate, then the size.\n";
 
 struct Request {
     QString source;
@@ -39,6 +43,7 @@ struct Request {
     std::optional<double> speed;
     bool reverse = false;
     encoder::Engine engine = encoder::Settings{}.engine;
+    std::optional<std::int64_t> max_size;
 };
 
 // Thrown for arguments that cannot make an export; the usage text follows the message.
@@ -61,7 +66,7 @@ std::optional<double> number(const QCommandLineParser& parser, const QString& na
 Request parse(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed", "encoder"};
+    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed", "encoder", "max-size"};
     for (const QString& name : valued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("path")));
@@ -101,6 +106,12 @@ Request parse(const QStringList& args)
         if (!engine)
             throw BadArguments{QStringLiteral("--encoder: unknown encoder ") + parser.value(QStringLiteral("encoder"))};
         request.engine = *engine;
+    }
+    if (parser.isSet(QStringLiteral("max-size"))) {
+        request.max_size = size_target::parse(parser.value(QStringLiteral("max-size")));
+        if (!request.max_size)
+            throw BadArguments{QStringLiteral("--max-size: %1 is not a size: a number of bytes above 0, or with K, M or G")
+                                   .arg(parser.value(QStringLiteral("max-size")))};
     }
     return request;
 }
@@ -150,37 +161,63 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.report().toUtf8().constData());
         return 2;
     }
-    const encoder::Settings settings = settings_for(request, info);
+    encoder::Settings settings = settings_for(request, info);
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
                                              : request.end ? *request.end - request.start
                                                            : length - request.start;
 
-    ExportThread job(request.source, request.output, request.start, duration, settings);
     const bool terminal = isatty(fileno(stdout)) != 0;
-    QString failure;
+    std::int64_t frames = 0;
+    std::int64_t damaged_frames = 0;
     qint64 bytes = 0;
-    QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
-    QObject::connect(job.sig(), &ExportSignals::failed, [&failure](const QString& message) { failure = message; });
-    QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
-    job.run();
-    if (terminal)
-        std::fputs("\n", stdout);
-
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+    // One export; with a size to fit under, the sampled passes and the tries go through it quietly.
+    const auto encode = [&](const QString& destination, double from, double length, const encoder::Settings& at,
+                            bool shown) -> std::int64_t {
+        ExportThread job(request.source, destination, from, length, at);
+        QString failure;
+        vellumo::Words words;
+        if (shown)
+            QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
+        QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message, const vellumo::Words& w) {
+            failure = message;
+            words = w;
+        });
+        QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
+        job.run();
+        if (shown && terminal)
+            std::fputs("\n", stdout);
+        if (!failure.isEmpty())
+            throw vellumo::Error(failure, words);
+        frames = job.frames_written();
+        damaged_frames = job.frames_damaged();
+        return bytes;
+    };
+    try {
+        if (request.max_size) {
+            file_checks::require_safe_destination(request.source, request.output);
+            settings = size_target::fit(settings, *request.max_size, request.output, request.start, duration,
+                                        [&](const QString& destination, double from, double length,
+                                            const encoder::Settings& at) { return encode(destination, from, length, at, false); });
+        } else {
+            encode(request.output, request.start, duration, settings, true);
+        }
+    } catch (const vellumo::Error& error) {
+        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
         return 2;
     }
-    const QString damaged = job.frames_damaged() > 0
-                                ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
-                                : QString();
+
+    const QString damaged =
+        damaged_frames > 0 ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(damaged_frames) : QString();
+    if (request.max_size)
+        console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(settings.quality));
     console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(settings.width)
                       .arg(settings.height)
                       .arg(numbers::general(settings.fps))
-                      .arg(job.frames_written())
+                      .arg(frames)
                       .arg(bytes)
                       .arg(damaged));
     return 0;

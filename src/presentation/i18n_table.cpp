@@ -773,6 +773,9 @@ constexpr Text TEXTS[] = {
     {"err.write",
      "Không ghi được {path} ({lib})",
      "Can’t write {path} ({lib})"},
+    {"err.too_big",
+     "Không thể xuất GIF dưới {limit} byte: nhỏ nhất có thể là khoảng {smallest} byte.",
+     "Can’t make the GIF smaller than {limit} bytes: the smallest it can be is about {smallest} bytes."},
 
     // Release notes for a release that carries none.
     {"dyn.update_note",
