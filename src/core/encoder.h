@@ -27,6 +27,7 @@ struct Settings {
     double speed = 1.0;  // relative to the source: 0.5 is half speed
     bool reverse = false;
     Engine engine = Engine::vellumo;  // FFmpeg's palette filters stay as the compatible encoder
+    std::int64_t max_bytes = 0;  // a size the GIF must fit under (size_target.h), 0 for none
 
     // Palette size, 24..256.
     int colors() const;

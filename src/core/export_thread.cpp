@@ -452,6 +452,8 @@ void ExportThread::execute()
 
 qint64 ExportThread::export_gif()
 {
+    if (_settings.max_bytes > 0)
+        return export_fitted();
     file_checks::require_safe_destination(_source, _destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();

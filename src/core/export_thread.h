@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
@@ -44,7 +45,7 @@ public:
     // Runs the export on the calling thread.
     void run();
     // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
-    void cancel() { _cancel = true; }
+    void cancel();
     bool is_cancelled() const { return _cancel; }
 
     // Frames the GIF will have: duration ÷ speed × fps, halves to even, at least 1.
@@ -64,6 +65,9 @@ private:
 
     void execute();
     qint64 export_gif();
+    // Under the settings' `max_bytes`: the size target's sampled passes and tries, each an export of its own
+    // on this thread (export_fit.cpp).
+    qint64 export_fitted();
     void emit_progress(int percent);
     // Emits at once on the carrier's thread, posts from any other.
     template <typename Emission>
@@ -82,4 +86,6 @@ private:
     std::atomic<std::int64_t> _written{0};
     int _threads;
     std::atomic<std::int64_t> _damaged{0};
+    std::mutex _part_lock;
+    ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
 };

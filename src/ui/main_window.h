@@ -262,6 +262,12 @@ public:
     void _on_size_typed(const QString& side_name);  // "w" or "h"
     void _on_fps_slider(int index);
     void _on_quality_slider(int value);
+    // The "fit under" row (fit_under.cpp): a size the GIF must stay under, kept in the settings.
+    void _build_fit_row(QVBoxLayout* rows);
+    void _on_fit_combo(int index);
+    void _on_fit_typed();
+    // Shows the stored limit in the row; the typed field only while the limit is not one of the list's.
+    void _sync_fit();
     // Hands the grade to the view again, which redraws its held frame at the new output size.
     void _ve_lai_khung_xem();
     // Recomputes the readout and the foot buttons' states.
@@ -281,6 +287,8 @@ public:
     widgets::ONhap* ed_h;
     widgets::SliderRow* sl_fps;
     widgets::SliderRow* sl_q;
+    widgets::HopChon* cmb_fit;  // off, the common limits, a typed one
+    widgets::ONhap* ed_fit;     // the typed limit: "12M", "800K", bytes
     QHash<QString, QLabel*> rows;  // "range", "dur", "speed", "est": the readout's value labels
     widgets::ThanhChay* bar_export;
     widgets::KeyButton* btn_copy;

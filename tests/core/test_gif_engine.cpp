@@ -10,6 +10,7 @@
 #include "support/gif_reader.h"
 #include "support/spawn.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
@@ -344,6 +345,31 @@ private slots:
             last_ssim = ssim;
             last_bytes = bytes;
         }
+    }
+
+    void an_export_under_a_size_lands_just_under_it()
+    {
+        // Halfway between the largest and the smallest file of the same stretch, so that quality alone fits.
+        encoder::Settings settings = ours({320, 180}, 25, 100);
+        QCOMPARE(export_with(_detail, out(QStringLiteral("largest.gif")), 0.2, 1.6, settings), QString());
+        settings.quality = 10;
+        QCOMPARE(export_with(_detail, out(QStringLiteral("smallest.gif")), 0.2, 1.6, settings), QString());
+        const qint64 limit = (QFileInfo(out(QStringLiteral("largest.gif"))).size() +
+                              QFileInfo(out(QStringLiteral("smallest.gif"))).size()) / 2;
+        settings.quality = 70;
+        settings.max_bytes = limit;
+        const QString gif = out(QStringLiteral("vừa khít.gif"));
+        QCOMPARE(export_with(_detail, gif, 0.2, 1.6, settings), QString());
+        const qint64 bytes = QFileInfo(gif).size();
+        QVERIFY2(bytes <= limit && bytes >= limit * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(bytes).arg(limit)));
+        QCOMPARE(gif_reader::read(gif).frames.size(), 40);
+        QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*vừa khít*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("vừa khít.gif")});
+
+        settings.max_bytes = 300;  // below any GIF's header and palette
+        const QString none = out(QStringLiteral("không vừa.gif"));
+        QVERIFY(export_with(_detail, none, 0.2, 1.6, settings).contains(QStringLiteral("nhỏ nhất có thể là khoảng")));
+        QVERIFY(!QFileInfo::exists(none));
     }
 
     void a_clip_of_one_colour()

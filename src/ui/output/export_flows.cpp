@@ -31,7 +31,7 @@ QString MainWindow::_preview_key() const
     QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
                       numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
                       QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse),
-                      encoder::engine_key(settings::engine())};
+                      encoder::engine_key(settings::engine()), QString::number(settings::fit_under())};
     std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
     return parts.join(QLatin1Char('|'));
 }
@@ -133,6 +133,7 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
     const double rate = info && info->fps > 0 ? info->fps : 25.0;
     encoder::Settings job = st;
     job.engine = settings::engine();
+    job.max_bytes = settings::fit_under();
     auto worker = std::make_shared<ExportThread>(info->path, destination, timeline->in_f / rate,
                                                  timeline->sel_frames() / rate, job, grade);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.

@@ -5,6 +5,7 @@
 #include "ui/batch/batch_panel.h"
 
 #include "core/numbers.h"
+#include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"
 #include "ui/widgets/hop_chon.h"
@@ -74,9 +75,13 @@ void MainWindow::_sync_readout()
     if (st.reverse)
         speed += QStringLiteral("  ·  ") + i18n::t(QStringLiteral("misc.reverse_tag"));
     rows[QStringLiteral("speed")]->setText(speed);
-    rows[QStringLiteral("est")]->setText(_preview_fresh()
-                                             ? human_size(QFileInfo(_preview_path).size())
-                                             : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
+    // Under a limit the build lands between nine tenths of it and all of it, whatever the estimate says.
+    const std::int64_t limit = settings::fit_under();
+    rows[QStringLiteral("est")]->setText(
+        _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
+        : limit > 0      ? i18n::t(QStringLiteral("side.fit_est"),
+                                   {{QStringLiteral("limit"), vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB")}})
+                         : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
 }
 
 namespace {

@@ -338,6 +338,41 @@ private slots:
                  QStringLiteral("~ ") + app::human_size(w->st.estimate_bytes(2 / 25.0)));
     }
 
+    void fit_under_is_kept_and_shown()
+    {
+        w->load(clip(320, 180, 10));
+        const QString key = w->_preview_key();
+        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Off"));
+        QVERIFY(!w->ed_fit->isVisible());
+        QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
+
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("8 MB")));
+        QCOMPARE(settings::fit_under(), std::int64_t(8'000'000));
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 8 MB"));
+        QVERIFY(w->_preview_key() != key);
+
+        // A typed limit: a decimal comma reads as a point; what is not a size puts the last one back.
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
+        QVERIFY(w->ed_fit->isVisible());
+        type_into(w->ed_fit, QStringLiteral("12,5M"));
+        QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 12,5 MB"));
+        for (const QString& bad : {QStringLiteral("10X"), QStringLiteral("-3M"), QStringLiteral("0")}) {
+            type_into(w->ed_fit, bad);
+            QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
+            QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
+        }
+
+        // Kept in the settings: a new window shows the typed limit again.
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Typed size"));
+        QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Off")));
+        QCOMPARE(settings::fit_under(), std::int64_t(0));
+        QVERIFY(!w->ed_fit->isVisible());
+    }
+
     void board_entry_spec_data()
     {
         QTest::addColumn<double>("speed");
