@@ -74,19 +74,23 @@ public:
     bool empty() const { return _points.empty(); }
     bool has(int quality) const { return _points.count(quality) != 0; }
     void add(int quality, std::int64_t bytes) { _points[quality] = std::max<std::int64_t>(1, bytes); }
-    // A whole export's size at a quality: between two of them sizes are interpolated from these, and
-    // beyond them the samples' error at the nearest one applies.
+    // A whole export's size at a quality: once there is one, sizes follow from it along the measured share
+    // of quality, and once there are two, through them.
     void calibrate(int quality, std::int64_t bytes) { _whole[quality] = std::max<std::int64_t>(1, bytes); }
 
     std::int64_t estimate(int quality) const
     {
         if (_whole.empty())
             return std::llround(raw(quality));
-        const auto above = _whole.lower_bound(quality);
-        if (above != _whole.end() && above != _whole.begin() && above->first != quality)
-            return std::llround(between(*std::prev(above), *above, quality));
-        const auto& nearest = above == _whole.end() ? *std::prev(above) : *above;
-        return std::llround(raw(quality) * double(nearest.second) / raw(nearest.first));
+        if (_whole.size() == 1)
+            return scaled(_whole.begin()->second, _whole.begin()->first, quality);
+        // Through the two whole exports nearest to it: the samples are noisier than the steps between them.
+        auto second = _whole.lower_bound(quality);
+        if (second == _whole.end())
+            --second;
+        if (second == _whole.begin())
+            ++second;
+        return std::llround(between(*std::prev(second), *second, quality));
     }
 
 private:
@@ -289,7 +293,7 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     // least quality of a frame rate or height given up, before the plan is trusted.
     Plan plan = choose(wanted, limit, predict);
     const std::vector<std::pair<double, int>> rungs = ladder(wanted);
-    for (int more = 0; more < 4 && plan.fits; ++more) {
+    for (int more = 0; more < 2 && plan.fits; ++more) {
         // A frame rate or height given up on a guess is measured at its least quality first.
         const auto found = std::find(rungs.begin(), rungs.end(), std::pair(plan.settings.fps, plan.settings.height));
         const auto unsure = std::find_if(rungs.begin(), found, [&](const std::pair<double, int>& rung) {
@@ -318,8 +322,9 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
         const bool under = bytes <= limit;
         const bool roomy = bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
                            plan.settings.quality < 100;
-        // One correction from the measured size is the rule; more only when the last one missed.
-        if ((under && (!roomy || attempt >= 2)) || attempt >= 3) {
+        // One correction from the measured size is the rule; more only while the last one missed the band,
+        // each between the two nearest sizes measured.
+        if ((under && (!roomy || attempt >= 3)) || attempt >= 4) {
             if (!under)
                 too_big(limit, bytes);
             if (QFile::exists(destination) && !QFile::remove(destination))

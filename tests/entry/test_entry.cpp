@@ -264,7 +264,7 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<qint64>("bytes");
-        const QString busy = QStringLiteral("testsrc2=s=640x360:r=25:d=3[t];gradients=s=640x360:r=25:d=3:speed=0.03[g];"
+        const QString busy = QStringLiteral("testsrc2=s=640x360:r=25:d=3[t];gradients=s=640x360:r=25:d=3:speed=0.03:seed=1[g];"
                                             "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u");
         const QString screen = QStringLiteral("testsrc=s=640x360:r=25:d=3");
         QTest::newRow("busy, quality alone") << busy << QStringList{"--height", "360"} << "900K" << qint64(900'000);
