@@ -37,9 +37,10 @@ make_clip "screen 1080p25.mp4" "color=c=white:s=1920x1080:r=25:d=5,drawbox=x=0:y
 
 # Both encoders get the same frames: the stretch at 12.5 fps, scaled with lanczos, as PNG pictures for
 # gifski and as a lossless clip of them at that rate and size for Vellumo. SSIM is FFmpeg's, against them.
-ssim() {  # gif frames
+ssim() {  # gif frames (an odd side of the frames is one less in our GIF, which rounds sizes to even)
+  local size; size=$(ffprobe -v error -show_entries stream=width,height -of csv=p=0:s=x "$1" | tr x :)
   ffmpeg -nostdin -i "$1" -framerate 12.5 -i "$2/f%04d.png" -lavfi \
-    "[0:v]format=rgb24,setpts=N[g];[1:v]format=rgb24,setpts=N[r];[g][r]ssim" -f null - 2>&1 |
+    "[0:v]format=rgb24,setpts=N[g];[1:v]crop=$size:0:0,format=rgb24,setpts=N[r];[g][r]ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
 ours() {  # frames quality
