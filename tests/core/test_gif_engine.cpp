@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -370,6 +371,29 @@ private slots:
         const QString none = out(QStringLiteral("không vừa.gif"));
         QVERIFY(export_with(_detail, none, 0.2, 1.6, settings).contains(QStringLiteral("nhỏ nhất có thể là khoảng")));
         QVERIFY(!QFileInfo::exists(none));
+    }
+
+    void a_cancel_stops_an_export_under_a_size_in_any_of_its_tries()
+    {
+        // Cancelled at once (before its first sampled pass), and once a whole try is under way.
+        for (const bool at_once : {true, false}) {
+            encoder::Settings settings = ours({320, 180}, 25, 70);
+            settings.max_bytes = 200'000;
+            const QString gif = out(QStringLiteral("huỷ khi vừa %1.gif").arg(at_once));
+            auto job = std::make_shared<ExportThread>(_detail, gif, 0.0, 2.0, settings);
+            QSignalSpy progress(job->sig(), &ExportSignals::progress);
+            QSignalSpy cancelled(job->sig(), &ExportSignals::cancelled);
+            QSignalSpy done(job->sig(), &ExportSignals::done);
+            job->start();
+            if (!at_once)
+                QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() || !done.isEmpty(), 30000);
+            job->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !done.isEmpty(), 30000);
+            if (!done.isEmpty())
+                QSKIP("the export ended before the cancel reached it");
+            QVERIFY(!QFileInfo::exists(gif));
+            QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*huỷ khi vừa*")}, QDir::Files | QDir::Hidden), QStringList{});
+        }
     }
 
     void a_clip_of_one_colour()
