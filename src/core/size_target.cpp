@@ -218,22 +218,34 @@ Predictor::Predictor(Encode encode, QString scratch, double start, double durati
 {
 }
 
-std::int64_t Predictor::bytes(const encoder::Settings& settings)
+Window sample_window(double start, double duration, const encoder::Settings& settings)
 {
     // Enough source for a few frames after the first, from the middle of the stretch.
     const double frame_seconds = std::max(0.05, settings.speed) / std::max(0.1, settings.fps);
-    const double window = std::min(_duration, std::max(_duration * SAMPLE_SHARE, 5 * frame_seconds));
-    const double from = _start + (_duration - window) / 2;
-    const QString path = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
-    const std::int64_t whole = _encode(path, from, window, settings);
-    const std::vector<std::int64_t> frames = frame_bytes(path);
-    QFile::remove(path);
-    if (window >= _duration || frames.size() < 2)
+    const double length = std::min(duration, std::max(duration * Predictor::SAMPLE_SHARE, 5 * frame_seconds));
+    return {start + (duration - length) / 2, length, length >= duration};
+}
+
+std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings)
+{
+    const std::int64_t whole = QFileInfo(sample).size();
+    const std::vector<std::int64_t> frames = frame_bytes(sample);
+    if (window.whole || frames.size() < 2)
         return whole;
     const std::int64_t drawn = std::accumulate(frames.begin(), frames.end(), std::int64_t(0));
     const double later = static_cast<double>(drawn - frames.front()) / double(frames.size() - 1);
-    const std::int64_t count = frames_of(_duration, settings);
+    const std::int64_t count = frames_of(duration, settings);
     return (whole - drawn) + frames.front() + static_cast<std::int64_t>(std::llround(later * double(count - 1)));
+}
+
+std::int64_t Predictor::bytes(const encoder::Settings& settings)
+{
+    const Window window = sample_window(_start, _duration, settings);
+    const QString path = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
+    _encode(path, window.from, window.length, settings);
+    const std::int64_t bytes = scaled_up(path, window, _duration, settings);
+    QFile::remove(path);
+    return bytes;
 }
 
 Plan choose(const encoder::Settings& wanted, std::int64_t limit,

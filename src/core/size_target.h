@@ -28,6 +28,16 @@ std::vector<std::int64_t> frame_bytes(const QString& path);
 using Encode = std::function<std::int64_t(const QString& destination, double start, double duration,
                                           const encoder::Settings& settings)>;
 
+// The part of a stretch a sampled pass exports: from `from`, `length` seconds; `whole` when that is all of it.
+struct Window {
+    double from = 0;
+    double length = 0;
+    bool whole = false;
+};
+Window sample_window(double start, double duration, const encoder::Settings& settings);
+// The size of an export of `duration` seconds at `settings`, from the GIF a sampled pass made of `window`.
+std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings);
+
 // Predicts the size of an export of a whole stretch from a sampled pass: a window from the stretch's
 // middle is exported at the same settings, its first frame (the only one drawn whole) counted once and its
 // other frames scaled up to the stretch's length.

@@ -272,6 +272,15 @@ public:
     void _ve_lai_khung_xem();
     // Recomputes the readout and the foot buttons' states.
     void _sync_readout();
+    // The readout's file size, predicted from a sampled pass (readout.cpp): a sample build of a window of the
+    // stretch runs in the background once the settings have settled, and counts only for the key it was made for.
+    void _predict_size();
+    static constexpr int PREDICT_DELAY_MS = 400;
+    static constexpr int PREDICT_THREADS = 2;  // in the background: the view and a build come first
+    QTimer* _predict_timer = nullptr;
+    std::shared_ptr<ExportThread> _predict_job;
+    QString _predict_key;                                 // what the running sample build is for
+    std::optional<std::pair<QString, std::int64_t>> _predicted;  // a key and the size predicted for it
     // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
     void _remember_clip(const QString& path);
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);

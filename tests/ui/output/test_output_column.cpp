@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -336,6 +337,26 @@ private slots:
         QVERIFY(w->rows[QStringLiteral("est")]->text() != low);
         QCOMPARE(w->rows[QStringLiteral("est")]->text(),
                  QStringLiteral("~ ") + app::human_size(w->st.estimate_bytes(2 / 25.0)));
+    }
+
+    void estimate_is_predicted_from_a_sample()
+    {
+        // A sampled build in the background replaces the rough figure, and lands near the real size.
+        w->load(clip(640, 360, 75));
+        w->_pick_preset(QStringLiteral("hd"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_preview_key(), 60000);
+        const std::int64_t predicted = w->_predicted->second;
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(predicted));
+
+        encoder::Settings settings = w->st;
+        settings.engine = settings::engine();
+        const QString gif = dir.filePath(QStringLiteral("real size.gif"));
+        ExportThread job(w->info->path, gif, 0.0, w->timeline->sel_frames() / 25.0, settings);
+        job.run();
+        const qint64 real = QFileInfo(gif).size();
+        QVERIFY(real > 0);
+        QVERIFY2(std::abs(double(predicted - real)) <= 0.15 * double(real),
+                 qPrintable(QStringLiteral("predicted %1, made %2").arg(predicted).arg(real)));
     }
 
     void fit_under_is_kept_and_shown()
