@@ -28,6 +28,13 @@ int check(int code)
     return code;
 }
 
+AVDictionary* only_files()
+{
+    AVDictionary* options = nullptr;
+    check(av_dict_set(&options, "protocol_whitelist", "file", 0));
+    return options;
+}
+
 Frame make_frame()
 {
     Frame frame(av_frame_alloc());
@@ -46,9 +53,12 @@ Packet make_packet()
 
 FormatContext open_input(const QString& path)
 {
-    file_checks::require_regular_source(path);
+    const QByteArray url = file_checks::ffmpeg_file_url(file_checks::local_source(path));
     AVFormatContext* raw = nullptr;
-    check(avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr));
+    AVDictionary* options = only_files();
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    check(opened);
     FormatContext format(raw);
     check(avformat_find_stream_info(format.get(), nullptr));
     return format;
@@ -298,16 +308,17 @@ SwsContext* Scaler::get(const AVFrame* from, QSize size, AVPixelFormat to, AVCol
 {
     const std::array<int, 9> wanted{from->width,          from->height,     from->format,
                                     size.width(),         size.height(),    static_cast<int>(to),
-                                    from->colorspace,     from->color_range, static_cast<int>(to_range)};
+                                    space_of(from->colorspace), range_of(from->color_range), static_cast<int>(to_range)};
     if (_sws && _made_for == wanted)
         return _sws.get();
     _sws.reset(sws_getContext(from->width, from->height, static_cast<AVPixelFormat>(from->format), size.width(),
                               size.height(), to, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!_sws)
         throw vellumo::AvError(AVERROR(EINVAL));
-    const int colorspace = from->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : from->colorspace;
+    const AVColorSpace space = space_of(from->colorspace);
+    const int colorspace = space == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : space;
     const int* coefficients = sws_getCoefficients(colorspace);
-    const int full_range = from->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    const int full_range = range_of(from->color_range) == AVCOL_RANGE_JPEG ? 1 : 0;
     if (to == AV_PIX_FMT_RGB24) {
         sws_setColorspaceDetails(_sws.get(), coefficients, full_range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                  1 << 16, 1 << 16);
@@ -349,8 +360,8 @@ QImage RgbConverter::convert(const AVFrame* frame, QSize size)
         AVFrame* scaled = picture(_scaled, size, format);
         check(sws_scale(_scale.get(frame, size, format), frame->data, frame->linesize, 0, frame->height,
                         scaled->data, scaled->linesize));
-        scaled->colorspace = frame->colorspace;
-        scaled->color_range = frame->color_range;
+        scaled->colorspace = space_of(frame->colorspace);
+        scaled->color_range = range_of(frame->color_range);
         source = scaled;
     }
 

@@ -8,8 +8,10 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 extern "C" {
@@ -46,9 +48,32 @@ int check(int code);
 Frame make_frame();
 Packet make_packet();
 
-// Opens a file for demuxing and reads its stream information. Throws vellumo::Error for a path that is
-// not a regular file (a FIFO would block the reader for good).
+// A colour or field field of a frame or stream as the value it holds, or `unknown` when that is none of the
+// enum's (`count` is its _NB end): a damaged or fuzzed file can store any number there, and reading it as
+// the enum type would not be defined.
+template <typename Enum>
+Enum known(const Enum& field, int count, Enum unknown)
+{
+    std::underlying_type_t<Enum> raw;
+    std::memcpy(&raw, &field, sizeof raw);
+    return static_cast<long long>(raw) >= 0 && static_cast<long long>(raw) < count ? static_cast<Enum>(raw) : unknown;
+}
+inline AVColorSpace space_of(const AVColorSpace& field) { return known(field, AVCOL_SPC_NB, AVCOL_SPC_UNSPECIFIED); }
+inline AVColorRange range_of(const AVColorRange& field) { return known(field, AVCOL_RANGE_NB, AVCOL_RANGE_UNSPECIFIED); }
+inline AVColorPrimaries primaries_of(const AVColorPrimaries& field) { return known(field, AVCOL_PRI_NB, AVCOL_PRI_UNSPECIFIED); }
+inline AVColorTransferCharacteristic transfer_of(const AVColorTransferCharacteristic& field)
+{
+    return known(field, AVCOL_TRC_NB, AVCOL_TRC_UNSPECIFIED);
+}
+inline AVFieldOrder field_order_of(const AVFieldOrder& field) { return known(field, AV_FIELD_BT + 1, AV_FIELD_UNKNOWN); }
+
+// Opens a file for demuxing and reads its stream information: the file of exactly that name
+// (`file_checks::local_source`), through FFmpeg's file protocol only. Throws vellumo::Error for a name that
+// is no file, or not a regular one (a FIFO would block the reader for good).
 FormatContext open_input(const QString& path);
+
+// Options that let FFmpeg open local files only (a protocol whitelist of "file"); the caller frees them.
+AVDictionary* only_files();
 
 // Index of the first video stream, or -1.
 int first_video_stream(const AVFormatContext* format);

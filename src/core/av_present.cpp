@@ -41,12 +41,14 @@ Presentation presentation(AVFormatContext* format, const AVStream* stream)
     if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
         shown.pixel_aspect = aspect;
     const AVCodecParameters* par = stream->codecpar;
-    shown.deinterlace = interlaced(par->field_order);
-    if (hdr(par->color_trc)) {
-        shown.hdr_transfer = par->color_trc;
-        shown.hdr_primaries = par->color_primaries != AVCOL_PRI_UNSPECIFIED ? par->color_primaries : AVCOL_PRI_BT2020;
-        shown.hdr_matrix = par->color_space != AVCOL_SPC_UNSPECIFIED ? par->color_space : AVCOL_SPC_BT2020_NCL;
-        shown.full_range = par->color_range == AVCOL_RANGE_JPEG;
+    shown.deinterlace = interlaced(field_order_of(par->field_order));
+    if (const AVColorTransferCharacteristic transfer = transfer_of(par->color_trc); hdr(transfer)) {
+        const AVColorPrimaries primaries = primaries_of(par->color_primaries);
+        const AVColorSpace space = space_of(par->color_space);
+        shown.hdr_transfer = transfer;
+        shown.hdr_primaries = primaries != AVCOL_PRI_UNSPECIFIED ? primaries : AVCOL_PRI_BT2020;
+        shown.hdr_matrix = space != AVCOL_SPC_UNSPECIFIED ? space : AVCOL_SPC_BT2020_NCL;
+        shown.full_range = range_of(par->color_range) == AVCOL_RANGE_JPEG;
     }
     return shown;
 }
@@ -97,7 +99,7 @@ Colours shown_colours(const Source& source)
     if (source.shown.hdr_transfer != 0)
         return {AVCOL_PRI_BT709, AVCOL_TRC_BT709, AVCOL_SPC_BT709};
     const AVCodecParameters* par = source.stream->codecpar;
-    return {par->color_primaries, par->color_trc, par->color_space};
+    return {primaries_of(par->color_primaries), transfer_of(par->color_trc), space_of(par->color_space)};
 }
 
 }  // namespace av

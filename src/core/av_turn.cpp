@@ -114,7 +114,7 @@ Frame turnable_copy(const AVFrame* frame)
     check(av_frame_get_buffer(copy.get(), 0));
     check(av_frame_copy_props(copy.get(), frame));
     Scaler scaler;
-    check(sws_scale(scaler.get(frame, QSize(frame->width, frame->height), to, frame->color_range), frame->data,
+    check(sws_scale(scaler.get(frame, QSize(frame->width, frame->height), to, range_of(frame->color_range)), frame->data,
                     frame->linesize, 0, frame->height, copy->data, copy->linesize));
     return copy;
 }

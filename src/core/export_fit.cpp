@@ -12,10 +12,14 @@
 
 void ExportThread::cancel()
 {
+    // Never waits: a signal handler cancels the command-line export. When the worker holds the lock it is
+    // just handing a part over, and it looks at the flag before and after running one.
     _cancel = true;
-    const std::lock_guard lock(_part_lock);
-    if (_part)
-        _part->cancel();
+    if (_part_lock.try_lock()) {
+        if (_part)
+            _part->cancel();
+        _part_lock.unlock();
+    }
 }
 
 qint64 ExportThread::export_fitted()
@@ -56,12 +60,13 @@ qint64 ExportThread::export_fitted()
         if (!failure.isEmpty())
             throw vellumo::Error(failure.section(QStringLiteral(": "), 1), words);
         _written = part.frames_written();
+        _damaged = part.frames_damaged();
         return std::int64_t(bytes);
     };
     // Fitted beside the destination, then moved into place as one step while this worker owns it.
     const QFileInfo target(_destination);
     const QString fitted = target.absoluteDir().filePath(QStringLiteral(".%1.fitted.gif").arg(target.completeBaseName()));
-    size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
+    _fitted = size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
     bool moved = false;
     claims::while_owner(_destination, _id, [&] {
         QFile::remove(_destination);

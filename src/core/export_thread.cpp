@@ -5,7 +5,9 @@
 #include "file_checks.h"
 #include "filter_graph.h"
 #include "gif_engine.h"
+#include "gif_memory.h"
 #include "gif_writer.h"
+#include "leftovers.h"
 #include "numbers.h"
 #include "proxy.h"
 #include "stretch_frames.h"
@@ -48,8 +50,13 @@ struct ExportThread::Pipeline {
     std::int64_t next_graded = 0;
     QSize built;               // the decoded pictures' size and format the graphs take
     int built_format = AV_PIX_FMT_NONE;
+    AVRational built_aspect{0, 1};
+    av::Scaler conformer;      // a picture of another size or format to the built ones
+    av::Frame conform = av::make_frame();
     std::int64_t first_fed = AV_NOPTS_VALUE;  // start of the first frame fed, in the source's time base
     std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
+    std::int64_t concealed = 0;     // frames fed that the decoder patched up, in this pass
+    std::int64_t lost_at_ends = 0;  // frames missing at the stretch's ends, in this pass
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
     std::atomic<bool> abandoned{false};  // the run ended: what runs ahead stops
@@ -60,6 +67,7 @@ struct ExportThread::Pipeline {
         // A source that cannot be read fails before the destination is touched.
         av::Source source = open();
         if (job._settings.engine == encoder::Engine::vellumo) {
+            gif::require_memory(out_size(), job._threads - 1);
             engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
             engine->on_written([this] { count_written(); });
         } else {
@@ -140,6 +148,7 @@ struct ExportThread::Pipeline {
     {
         built = QSize(sample->width, sample->height);
         built_format = sample->format;
+        built_aspect = sample->sample_aspect_ratio;
         const QString decoded = av::buffer_options(sample->width, sample->height, sample->format,
                                                    stretch->source().stream->time_base, sample->sample_aspect_ratio);
         const QSize size = out_size();
@@ -229,18 +238,32 @@ struct ExportThread::Pipeline {
     {
         if (!first && !last)
             build(decoded);
-        // The graphs are built for one picture size and format; a damaged picture that has changed them
-        // is left out like one that failed to decode, and the picture before it stands in.
-        if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format) {
-            ++stretch->source().damaged;
-            return;
-        }
+        // The graphs are built for one picture size and format: a picture that changed them (a stream that
+        // changes size midway, a damaged picture) is scaled to what they take.
+        if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format)
+            decoded = conformed(decoded);
         if (first) {
             first->push(decoded);
             move_through_bake();
         } else {
             last->push(decoded);
         }
+    }
+
+    // `decoded` at the size and in the format the graphs were built for.
+    AVFrame* conformed(const AVFrame* decoded)
+    {
+        const auto format = static_cast<AVPixelFormat>(built_format);
+        SwsContext* sws = conformer.get(decoded, built, format);
+        av_frame_unref(conform.get());
+        conform->width = built.width();
+        conform->height = built.height();
+        conform->format = format;
+        av::check(av_frame_get_buffer(conform.get(), 0));
+        av::check(av_frame_copy_props(conform.get(), decoded));
+        av::check(sws_scale(sws, decoded->data, decoded->linesize, 0, decoded->height, conform->data, conform->linesize));
+        conform->sample_aspect_ratio = built_aspect;
+        return conform.get();
     }
 
     // Every frame out of the palette stage is re-timed to one output interval and written.
@@ -278,17 +301,37 @@ struct ExportThread::Pipeline {
     }
 
     // Damage met in any of the engine's passes counts: a skim can meet what the full decode conceals.
-    void count_damage() { job._damaged = std::max<std::int64_t>(job._damaged, stretch->source().damaged); }
+    void count_damage()
+    {
+        job._damaged = std::max({job._damaged.load(), stretch->source().damaged, concealed + lost_at_ends});
+    }
 
     // Feeds one decoded frame at `pts`, counted from the start of the stretch in the source's time base.
     void feed_decoded(AVFrame* decoded, std::int64_t pts, std::int64_t length)
     {
+        if (first_fed == AV_NOPTS_VALUE && !skim() && pts >= length) {
+            // The stretch's first pictures were lost (a damaged start, a destroyed key frame): the first
+            // good one stands in for them, as the one before a damaged picture does in the middle.
+            stand_in(std::llround(static_cast<double>(pts) / static_cast<double>(length)));
+            pts = 0;
+        }
         decoded->pts = pts;
         if (first_fed == AV_NOPTS_VALUE)
             first_fed = pts;
         fed_end = pts + (decoded->pkt_duration > 0 ? decoded->pkt_duration : length);
+        if ((decoded->flags & AV_FRAME_FLAG_CORRUPT) || decoded->decode_error_flags)
+            ++concealed;
         feed(decoded);
         drain(false);
+    }
+
+    // `lost` pictures at an end of the stretch that a good one stands in for. The decoder may have counted
+    // some of them already (the packets it failed on), and a threaded one counts them before the pictures
+    // ahead of them come out, so they are not added to its count: the damage is the larger of the two.
+    void stand_in(std::int64_t lost)
+    {
+        lost_at_ends += lost;
+        count_damage();
     }
 
     // The palette pass of a forward export skims the stretch, unless the skim found nothing.
@@ -316,6 +359,8 @@ struct ExportThread::Pipeline {
         first.reset();
         first_fed = AV_NOPTS_VALUE;
         fed_end = 0;
+        concealed = 0;
+        lost_at_ends = 0;
         stretch = std::move(next);
     }
 
@@ -344,7 +389,26 @@ struct ExportThread::Pipeline {
         const double time_base = av_q2d(source.stream->time_base);
         const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / time_base);
         const auto stretch_end = std::llround(job._duration / time_base);
+        // Pictures lost at the stretch's end, where the stream says it still has some: the last good one
+        // stands in for them.
+        const std::int64_t length = stretch->frame_length();
+        const std::int64_t lost = std::min<std::int64_t>(stretch_end, stream_end(source)) - fed_end;
+        if (lost >= length) {
+            stand_in(std::llround(static_cast<double>(lost) / static_cast<double>(length)));
+            fed_end += lost;
+        }
         fed_end = std::max<std::int64_t>(std::min<std::int64_t>(fed_end, stretch_end), first_fed + one_slot);
+    }
+
+    // The end of the video stream as it declares it, counted from the stretch's start in its time base;
+    // the stretch's own start when it declares none.
+    std::int64_t stream_end(const av::Source& source) const
+    {
+        const AVStream* stream = source.stream;
+        if (stream->duration <= 0 || stream->duration == AV_NOPTS_VALUE)
+            return 0;
+        const double time_base = av_q2d(stream->time_base);
+        return std::llround((static_cast<double>(stream->duration) * time_base - job._start) / time_base);
     }
 
     void finish()
@@ -433,6 +497,10 @@ void ExportThread::execute()
     } catch (const vellumo::Error& error) {
         failure = error.report();
         words = error.words();
+    } catch (const std::bad_alloc&) {
+        const vellumo::AvError no_memory(AVERROR(ENOMEM));
+        failure = no_memory.report();
+        words = no_memory.words();
     } catch (const std::exception& error) {
         failure = QStringLiteral("Error: ") + QString::fromLocal8Bit(error.what());
     }
@@ -455,6 +523,7 @@ qint64 ExportThread::export_gif()
     if (_settings.max_bytes > 0)
         return export_fitted();
     file_checks::require_safe_destination(_source, _destination);
+    const leftovers::Registered registered(_destination);
     Pipeline pipeline(*this);
     pipeline.decode_stretch();
     if (pipeline.engine) {

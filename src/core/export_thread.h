@@ -51,6 +51,8 @@ public:
     // Frames the GIF will have: duration ÷ speed × fps, halves to even, at least 1.
     std::int64_t expected_frames() const;
     ExportSignals* sig() const { return _signals.get(); }
+    // The settings the GIF was made with: under `max_bytes`, those the size target chose (after `done`).
+    const encoder::Settings& made_with() const { return _fitted ? *_fitted : _settings; }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }
     // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
@@ -88,4 +90,5 @@ private:
     std::atomic<std::int64_t> _damaged{0};
     std::mutex _part_lock;
     ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
+    std::optional<encoder::Settings> _fitted;
 };

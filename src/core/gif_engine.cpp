@@ -39,12 +39,8 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
 
 Engine::~Engine()
 {
-    for (auto& [index, picture] : _pending)
-        picture.wait();
-    if (_added.valid())
-        _added.wait();
-    if (_palette.valid())
-        _palette.wait();
+    // Every task refers to members below the pool: all of them run out, failed or not, before any goes.
+    _workers.join();
 }
 
 void Engine::take(int pass, std::function<QImage()> picture)
@@ -64,9 +60,11 @@ void Engine::take(int pass, std::function<QImage()> picture)
 
 void Engine::use_oldest(int pass)
 {
-    const std::int64_t index = _pending.front().first;
-    const QImage picture = _pending.front().second.get();
+    auto [index, next] = std::move(_pending.front());
     _pending.pop_front();
+    const QImage picture = worded(next);
+    if (picture.isNull())
+        throw vellumo::AvError(AVERROR(ENOMEM));  // QImage says an allocation failed only this way
     if (picture.size() != _size || picture.format() != QImage::Format_RGB888)
         throw vellumo::Error(QStringLiteral("a frame came out at the wrong size"));
     if (pass > 0) {
@@ -106,7 +104,7 @@ void Engine::end_pass(int pass)
 Remapper& Engine::remapper()
 {
     if (!_remapper) {
-        const Palette palette = _palette.get();
+        const Palette palette = worded(_palette);
         _remapper.emplace(palette, _strength, _keep, _grain);
         _writer.start(palette, _budget);
     }
@@ -138,6 +136,8 @@ void Engine::spool(const QImage& picture)
         errno = 0;
         if (!_spool->open())
             throw vellumo::write_failed(_spool->fileTemplate(), errno, _spool->errorString());
+        // Read and written through the open file only: without a name, a kill leaves nothing behind.
+        QFile::remove(_spool->fileName());
     }
     const qint64 row = qint64(_size.width()) * 3;
     for (int y = 0; y < _size.height(); ++y) {

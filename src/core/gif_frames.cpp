@@ -165,8 +165,9 @@ void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready
 
 void FrameWriter::write_oldest()
 {
-    const QByteArray bytes = _pending.front().get();
+    std::future<QByteArray> next = std::move(_pending.front());
     _pending.pop_front();
+    const QByteArray bytes = worded(next);
     put(bytes);
     if (written)
         written();

@@ -1,15 +1,19 @@
 #include "gif_workers.h"
 
-
 namespace gif {
 
 Workers::Workers(int count)
 {
-    for (int i = 0; i < count; ++i)
-        _threads.emplace_back([this] { serve(); });
+    try {
+        for (int i = 0; i < count; ++i)
+            _threads.emplace_back([this] { serve(); });
+    } catch (...) {
+        join();  // a thread the system would not start: the ones started end before the error goes on
+        throw;
+    }
 }
 
-Workers::~Workers()
+void Workers::join()
 {
     {
         const std::lock_guard guard(_lock);
@@ -17,7 +21,8 @@ Workers::~Workers()
     }
     _wake.notify_all();
     for (std::thread& thread : _threads)
-        thread.join();
+        if (thread.joinable())
+            thread.join();
 }
 
 void Workers::push(std::function<void()> job)

@@ -2,6 +2,8 @@
 // one queued before it, which is then running or done.
 #pragma once
 
+#include "error.h"
+
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -12,14 +14,31 @@
 #include <type_traits>
 #include <vector>
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 namespace gif {
+
+// A task's result; an allocation that failed inside it as the program's "out of memory" error.
+template <typename Future>
+auto worded(Future& result) -> decltype(result.get())
+{
+    try {
+        return result.get();
+    } catch (const std::bad_alloc&) {
+        throw vellumo::AvError(AVERROR(ENOMEM));
+    }
+}
 
 class Workers {
 public:
     // `count` threads besides the caller; 0 runs everything on the caller.
     explicit Workers(int count);
     // Waits for the tasks already queued, then ends the threads.
-    ~Workers();
+    ~Workers() { join(); }
+    // The same, at once; no task can be queued after it.
+    void join();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 

@@ -1,8 +1,10 @@
 #include "proxy_writer.h"
 
+#include "file_checks.h"
 #include "proxy.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -59,7 +61,10 @@ ProxyWriter::ProxyWriter(const QString& path, QSize size, AVRational rate, AVRat
     _stream->avg_frame_rate = rate;
     av::check(avcodec_parameters_from_context(_stream->codecpar, _encoder.get()));
 
-    av::check(avio_open(&_output->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE));
+    Options files;
+    files.list = av::only_files();
+    const QByteArray url = file_checks::ffmpeg_file_url(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    av::check(avio_open2(&_output->pb, url.constData(), AVIO_FLAG_WRITE, nullptr, &files.list));
     // The track keeps the proxy's own time base, so frame i is stored with timestamp i.
     Options muxing;
     muxing.set("video_track_timescale", QByteArray::number(time_base.den));

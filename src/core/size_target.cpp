@@ -279,7 +279,7 @@ void too_big(std::int64_t limit, std::int64_t smallest)
 {
     throw vellumo::Error(
         QStringLiteral("Không thể xuất GIF dưới %1 byte: nhỏ nhất có thể là khoảng %2 byte.").arg(limit).arg(smallest),
-        {QStringLiteral("err.too_big"), {{QStringLiteral("limit"), qlonglong(limit)}, {QStringLiteral("smallest"), qlonglong(smallest)}}});
+        {QStringLiteral("err.over_limit"), {{QStringLiteral("limit"), qlonglong(limit)}, {QStringLiteral("smallest"), qlonglong(smallest)}}});
 }
 
 encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const QString& destination, double start,

@@ -85,7 +85,7 @@ inline constexpr int LEAST_HEIGHT = 240;
 
 // Chooses, exports into `destination` and, when the file came out above the limit or below nine tenths of
 // it, chooses again from what it measured and exports once more. Nothing is left at `destination` when
-// the limit cannot be met: throws vellumo::Error naming the smallest size reachable (`err.too_big`).
+// the limit cannot be met: throws vellumo::Error naming the smallest size reachable (`err.over_limit`).
 // Returns the settings written.
 encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const QString& destination, double start,
                       double duration, const Encode& encode);

@@ -3,15 +3,19 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
-#include "core/file_checks.h"
+#include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
 #include "core/size_target.h"
 #include "modes.h"
+#include "platform/settings.h"
+#include "stop_signals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -51,15 +55,24 @@ struct BadArguments {
     QString message;
 };
 
+// A bound as people write it: no exponent, no digits past what the sum that made it means (0.4 + 0.02 is
+// 0.42, 1e7 is 10000000).
+QString bound(double value)
+{
+    return numbers::general(value, 12);
+}
+
 std::optional<double> number(const QCommandLineParser& parser, const QString& name, double low, double high)
 {
     if (!parser.isSet(name))
         return std::nullopt;
     bool ok = false;
     const double value = parser.value(name).toDouble(&ok);
-    if (!ok || !(value >= low && value <= high))
-        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4")
-                               .arg(name, parser.value(name), numbers::general(low), numbers::general(high))};
+    // Bounds made by arithmetic (the start plus the shortest stretch) carry its rounding: a value equal to
+    // one in every digit given is within it.
+    const double slack = 1e-9 * std::max({1.0, std::abs(low), std::abs(high)});
+    if (!ok || !(value >= low - slack && value <= high + slack))
+        throw BadArguments{QStringLiteral("--%1: %2 is not a number from %3 to %4").arg(name, parser.value(name), bound(low), bound(high))};
     return value;
 }
 
@@ -131,6 +144,7 @@ encoder::Settings settings_for(const Request& request, const media::MediaInfo& i
     settings.speed = request.speed.value_or(settings.speed);
     settings.reverse = request.reverse;
     settings.engine = request.engine;
+    settings.max_bytes = request.max_size.value_or(0);
     return settings;
 }
 
@@ -146,6 +160,9 @@ void show_progress(int percent, bool terminal)
 int export_gif(int argc, char** argv)
 {
     const QCoreApplication app(argc, argv);
+    stop_signals::Watch stop;
+    leftovers::keep_register_in(settings::ensure_dirs());
+    leftovers::sweep_registered();
     Request request;
     try {
         request = parse(QCoreApplication::arguments());
@@ -161,63 +178,43 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.report().toUtf8().constData());
         return 2;
     }
-    encoder::Settings settings = settings_for(request, info);
+    const encoder::Settings settings = settings_for(request, info);
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
                                              : request.end ? *request.end - request.start
                                                            : length - request.start;
 
+    ExportThread job(request.source, request.output, request.start, duration, settings);
     const bool terminal = isatty(fileno(stdout)) != 0;
-    std::int64_t frames = 0;
-    std::int64_t damaged_frames = 0;
+    QString failure;
     qint64 bytes = 0;
-    // One export; with a size to fit under, the sampled passes and the tries go through it quietly.
-    const auto encode = [&](const QString& destination, double from, double length, const encoder::Settings& at,
-                            bool shown) -> std::int64_t {
-        ExportThread job(request.source, destination, from, length, at);
-        QString failure;
-        vellumo::Words words;
-        if (shown)
-            QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
-        QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message, const vellumo::Words& w) {
-            failure = message;
-            words = w;
-        });
-        QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
-        job.run();
-        if (shown && terminal)
-            std::fputs("\n", stdout);
-        if (!failure.isEmpty())
-            throw vellumo::Error(failure, words);
-        frames = job.frames_written();
-        damaged_frames = job.frames_damaged();
-        return bytes;
-    };
-    try {
-        if (request.max_size) {
-            file_checks::require_safe_destination(request.source, request.output);
-            settings = size_target::fit(settings, *request.max_size, request.output, request.start, duration,
-                                        [&](const QString& destination, double from, double length,
-                                            const encoder::Settings& at) { return encode(destination, from, length, at, false); });
-        } else {
-            encode(request.output, request.start, duration, settings, true);
-        }
-    } catch (const vellumo::Error& error) {
-        std::fprintf(stderr, "%s\n", error.message().toUtf8().constData());
+    QObject::connect(job.sig(), &ExportSignals::progress, [terminal](int percent) { show_progress(percent, terminal); });
+    QObject::connect(job.sig(), &ExportSignals::failed, [&failure](const QString& message) { failure = message; });
+    QObject::connect(job.sig(), &ExportSignals::done, [&bytes](const QString&, qint64 size) { bytes = size; });
+    stop.watch(job);
+    job.run();
+    if (terminal)
+        std::fputs("\n", stdout);
+    if (stop.received() != 0)
+        return stop.stopped();
+
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;
     }
-
-    const QString damaged =
-        damaged_frames > 0 ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(damaged_frames) : QString();
+    const QString damaged = job.frames_damaged() > 0
+                                ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
+                                : QString();
+    const encoder::Settings& made = job.made_with();
     if (request.max_size)
-        console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(settings.quality));
+        console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(made.quality));
     console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
                       .arg(QFileInfo(request.output).absoluteFilePath())
-                      .arg(settings.width)
-                      .arg(settings.height)
-                      .arg(numbers::general(settings.fps))
-                      .arg(frames)
+                      .arg(made.width)
+                      .arg(made.height)
+                      .arg(numbers::general(made.fps))
+                      .arg(job.frames_written())
                       .arg(bytes)
                       .arg(damaged));
     return 0;

@@ -7,6 +7,7 @@
 #include "core/media.h"
 #include "core/numbers.h"
 #include "modes.h"
+#include "stop_signals.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@ namespace modes {
 
 int selftest(const QString& path)
 {
+    stop_signals::Watch stop;
     media::MediaInfo info;
     try {
         info = media::probe(path);
@@ -37,7 +39,10 @@ int selftest(const QString& path)
     ExportThread job(path, out, 0.0, duration, settings);
     QStringList failures;
     QObject::connect(job.sig(), &ExportSignals::failed, [&failures](const QString& message) { failures << message; });
+    stop.watch(job);
     job.run();
+    if (stop.received() != 0)
+        return stop.stopped();  // the temporary folder goes with the return
 
     if (!failures.isEmpty() || !QFileInfo::exists(out)) {
         console::line(QStringLiteral("XUẤT GIF THẤT BẠI: ") + failures.value(0, QStringLiteral("không có file ra")));

@@ -42,17 +42,6 @@ bool enabled()
     return offered;
 }
 
-QString manual_hint()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral(
-        "Bản portable cập nhật bằng tay: tải bản mới, giải nén, rồi thay thư mục cũ.  Cài đặt và bản dựng tạm nằm "
-        "trong thư mục Vellumo-Data cạnh file chạy — chép nó sang thư mục mới là giữ nguyên preset và chỗ lưu.");
-#else
-    return QStringLiteral("Đang chạy từ mã nguồn nên phải cập nhật bằng tay.");
-#endif
-}
-
 bool translocated(const QString& bundle)
 {
     return bundle.contains(QLatin1String("/AppTranslocation/"));

@@ -50,7 +50,6 @@ std::optional<QString> app_bundle();
 std::optional<QString> bundle_containing(const QString& path);
 // Self-installation is offered: updates on, a bundle, and a signed one (its signing team checks the download).
 bool enabled();
-QString manual_hint();
 bool translocated();
 bool translocated(const QString& bundle);
 

@@ -6,11 +6,10 @@ namespace app {
 
 const QString& OPEN_FILTER()
 {
-    // The second caption is the same in every interface language.
     static const QString filter =
         i18n::t(QStringLiteral("dlg.video_kinds")) +
-        QStringLiteral(" (*.mov *.mp4 *.m4v *.mxf *.mkv *.avi *.webm *.mpg *.mpeg *.ts *.mts *.m2ts *.wmv *.flv)"
-                       ";;Tất cả file (*)");
+        QStringLiteral(" (*.mov *.mp4 *.m4v *.mxf *.mkv *.avi *.webm *.mpg *.mpeg *.ts *.mts *.m2ts *.wmv *.flv);;") +
+        i18n::t(QStringLiteral("dlg.all_files")) + QStringLiteral(" (*)");
     return filter;
 }
 

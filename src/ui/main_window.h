@@ -120,8 +120,6 @@ public:
     void _use_proxy(const QString& path);
     // After a double click outside a text field that has the focus, the video takes it, so single keys work.
     void _refocus_on_double_click(QObject* watched);
-    // The open dialog's filter, composed in the language of the run.
-    static const QString& OPEN_FILTER();
 
     std::optional<media::MediaInfo> info;
     media::PtsTable pts;
@@ -379,8 +377,9 @@ public:
     void _open_board();
     // Puts a board GIF on the system clipboard again.
     void _board_copy(const board::Clip& clip);
-    // Saves a copy of a board GIF where the user picks.
-    void _board_save(const board::Clip& clip);
+    // Saves a copy of a board GIF where the user picks. Taken by value: the board may be rebuilt, and the list
+    // change, while the save dialog is up.
+    void _board_save(board::Clip clip);
     // Takes a GIF off the board and deletes its temporary file.
     void _board_remove(const board::Clip& clip);
     void _board_clear();

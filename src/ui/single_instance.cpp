@@ -24,30 +24,46 @@ QString SingleInstance::server_name(const QString& channel)
 #endif
 }
 
-QByteArray SingleInstance::_message(const QString& path)
+QByteArray SingleInstance::activation_token()
+{
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland;
+}
+
+QByteArray SingleInstance::_message(const Knock& knock)
 {
     QByteArray message("len");
-    if (!path.isEmpty())
-        message += '\n' + path.toUtf8();
+    if (!knock.token.isEmpty() && !knock.token.contains('\n') && !knock.token.contains(' '))
+        message += ' ' + knock.token;
+    if (!knock.path.isEmpty())
+        message += '\n' + knock.path.toUtf8();
     return message;
 }
 
-QString SingleInstance::_path_of(const QByteArray& message)
+SingleInstance::Knock SingleInstance::_knock_of(const QByteArray& message)
 {
-    if (message.size() > MAX_MESSAGE || !message.startsWith("len\n"))
+    if (message.size() > MAX_MESSAGE)
         return {};
-    return QString::fromUtf8(message.mid(4));
+    const qsizetype line_end = message.indexOf('\n');
+    const QByteArray first = line_end < 0 ? message : message.first(line_end);
+    if (first != "len" && !first.startsWith("len "))
+        return {};
+    Knock knock;
+    knock.token = first.mid(4);
+    if (line_end >= 0)
+        knock.path = QString::fromUtf8(message.mid(line_end + 1));
+    return knock;
 }
 
-std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& name, const QString& path)
+std::unique_ptr<SingleInstance> SingleInstance::claim(const QString& name, const Knock& knock)
 {
-    QLocalSocket knock;
-    knock.connectToServer(name);
-    if (knock.waitForConnected(WAIT_MS)) {
-        knock.write(_message(path));
-        knock.flush();
-        knock.waitForBytesWritten(WAIT_MS);
-        knock.disconnectFromServer();
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (socket.waitForConnected(WAIT_MS)) {
+        socket.write(_message(knock));
+        socket.flush();
+        socket.waitForBytesWritten(WAIT_MS);
+        socket.disconnectFromServer();
         return nullptr;
     }
     return std::unique_ptr<SingleInstance>(new SingleInstance(name));
@@ -108,7 +124,8 @@ void SingleInstance::_hear(QLocalSocket* socket)
         *done = true;
         take();
         socket->deleteLater();
-        emit knocked(_path_of(*received));
+        const Knock knock = _knock_of(*received);
+        emit knocked(knock.path, knock.token);
     };
     connect(socket, &QLocalSocket::readyRead, socket, [socket, take] {
         if (!take())

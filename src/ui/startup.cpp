@@ -123,13 +123,21 @@ void catch_display_failure()
     });
 }
 
-void bring_forward(QWidget* window)
+void bring_forward(QWidget* window, const QByteArray& token)
 {
+    // Qt's Wayland plug-in hands this variable to the compositor with the activation request (and then drops it).
+    if (!token.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qputenv("XDG_ACTIVATION_TOKEN", token);
     if (window->isMinimized())
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+QString command_line_clip(const QString& argument)
+{
+    return argument.isEmpty() ? QString() : QFileInfo(argument).absoluteFilePath();
 }
 
 int main(int argc, char** argv)
@@ -152,27 +160,28 @@ int main(int argc, char** argv)
     QApplication::setFont(app_font());
     i18n::set_lang(i18n::current());
 
-    // A video named on the command line; absolute, since a running copy that is handed it has another folder.
-    const QString named = QApplication::arguments().value(1);
-    const QString asked = !named.isEmpty() && QFileInfo::exists(named) ? QFileInfo(named).absoluteFilePath() : QString();
+    const QString asked = command_line_clip(QApplication::arguments().value(1));
 
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
 #ifndef Q_OS_MACOS
-    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), asked);
+    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), {asked, SingleInstance::activation_token()});
     if (!guard)
         return 0;
 #endif
     // What a crash or a kill left behind; a copy still running would own it, and the guard says none is.
     leftovers::sweep(settings::folders().CACHE_DIR);
+    leftovers::keep_register_in(settings::folders().HOME_DIR);
+    leftovers::sweep_registered();
 
     MainWindow window;
 #ifndef Q_OS_MACOS
     window.setWindowIcon(QApplication::windowIcon());
 #endif
     if (guard)
-        QObject::connect(guard.get(), &SingleInstance::knocked, &window, [&window](const QString& path) {
-            bring_forward(&window);
+        QObject::connect(guard.get(), &SingleInstance::knocked, &window,
+                         [&window](const QString& path, const QByteArray& token) {
+            bring_forward(&window, token);
             if (!path.isEmpty())
                 window.load(path);
         });

@@ -33,7 +33,13 @@ int no_display();
 // From now on, Qt failing to open its window system ends the process with no_display instead of an abort.
 void catch_display_failure();
 
-// Brings a window forward on a later copy's knock: restored when minimised, raised and activated.
-void bring_forward(QWidget* window);
+// The video named on the command line (`argument`, empty for none) as an absolute path, since a running copy
+// that is handed it has another folder. A path that does not exist is handed on too, so that opening it says
+// so as the Open command does.
+QString command_line_clip(const QString& argument);
+
+// Brings a window forward on a later copy's knock: restored when minimised, raised and activated. On Wayland the
+// compositor lets it come forward only with the activation `token` the desktop started that later copy with.
+void bring_forward(QWidget* window, const QByteArray& token = {});
 
 }  // namespace app

@@ -454,7 +454,7 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing source") << out("nowhere.mp4") << out("f1.gif") << "AvError: No such file or directory";
+        QTest::newRow("missing source") << out("nowhere.mp4") << out("f1.gif") << "Error: Không tìm thấy file " + out("nowhere.mp4");
         QTest::newRow("unreadable source") << clips::text_file(out("text.mp4"), "not a video") << out("f2.gif")
                                            << "AvError: Invalid data found when processing input";
         QTest::newRow("folder does not exist") << _clip << out("no such folder/x.gif") << "Error: ";

@@ -3,7 +3,10 @@
 #include "core/proxy.h"
 #include "support/clips.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +35,54 @@ private slots:
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);
+    }
+
+    // The register of exports writing beside a destination of the user's: what one whose process ended left
+    // there goes at the next start; a running one's entry and files, and older files of the same shape, stay.
+    void the_register_sweeps_only_what_an_ended_export_left()
+    {
+        QTemporaryDir work;
+        QTemporaryDir out;
+        const QDir dir(out.path());
+        leftovers::keep_register_in(work.path());
+        const QString register_file = QDir(work.path()).filePath(QStringLiteral(".temporaries"));
+
+        // A process that is gone: pids stay below pid_max.
+        QFile pid_max(QStringLiteral("/proc/sys/kernel/pid_max"));
+        QVERIFY(pid_max.open(QIODevice::ReadOnly));
+        const qint64 ended = pid_max.readAll().trimmed().toLongLong();
+        QVERIFY(ended > 1);
+        const QString gif = dir.filePath(QStringLiteral("bản xuất.gif"));
+        const QString left = clips::text_file(gif + QStringLiteral(".k3Yz9Q"), "x");
+        const QString older = clips::text_file(gif + QStringLiteral(".0ldEr1"), "x");
+        QFile old_file(older);
+        QVERIFY(old_file.open(QIODevice::ReadWrite));
+        QVERIFY(old_file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        old_file.close();
+        const QString other = clips::text_file(gif + QStringLiteral(".notes"), "x");
+        const QString finished = clips::text_file(gif, "x");
+        {
+            QFile entries(register_file);
+            QVERIFY(entries.open(QIODevice::WriteOnly));
+            entries.write(QByteArray::number(ended) + '\t' + QByteArray::number(QDateTime::currentSecsSinceEpoch() - 60) + '\t' +
+                          QUrl::toPercentEncoding(gif) + "\nnot an entry\n");
+        }
+        const QString running_gif = dir.filePath(QStringLiteral("đang chạy.gif"));
+        const QString running_temporary = clips::text_file(running_gif + QStringLiteral(".AbCdE1"), "x");
+        {
+            const leftovers::Registered running(running_gif);
+            QCOMPARE(leftovers::sweep_registered(), 1);
+            QVERIFY(!QFileInfo::exists(left));
+            for (const QString& kept : {older, other, finished, running_temporary})
+                QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+            QFile entries(register_file);
+            QVERIFY(entries.open(QIODevice::ReadOnly));
+            const QByteArray rest = entries.readAll();
+            QVERIFY2(rest.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\t') && rest.count('\n') == 1,
+                     rest.constData());
+        }
+        QCOMPARE(QFileInfo(register_file).size(), 0);  // the running export's entry went with it
+        leftovers::keep_register_in(QString());
     }
 
     void a_missing_folder_is_nothing_to_sweep()

@@ -97,7 +97,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing path") << path("nowhere/không có.mp4") << "No such file or directory";
+        QTest::newRow("missing path") << path("nowhere/không có.mp4") << "Không tìm thấy file " + path("nowhere/không có.mp4");
         QTest::newRow("text named .mp4") << clips::text_file(path("notes.mp4"), "just some text\n")
                                          << "Invalid data found when processing input";
         QTest::newRow("audio only") << clips::audio_only(path("tone.wav")) << "File không có video stream.";

@@ -494,7 +494,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("missing") << path("không có/clip.mp4") << "AvError: No such file or directory";
+        QTest::newRow("missing") << path("không có/clip.mp4") << "Error: Không tìm thấy file " + path("không có/clip.mp4");
         QTest::newRow("text named .mp4") << clips::text_file(path("notes.mp4"), "not a video\n") << "AvError: ";
         QTest::newRow("audio only") << clips::audio_only(path("tone.wav")) << "Error: File không có video stream.";
         QTest::newRow("cut short") << clips::truncated(_long_gop, path("half.mp4"), 0.5) << "AvError: ";

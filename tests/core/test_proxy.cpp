@@ -353,7 +353,7 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("text");
-        QTest::newRow("missing") << path(QStringLiteral("không có.mp4")) << "AvError: No such file or directory";
+        QTest::newRow("missing") << path(QStringLiteral("không có.mp4")) << "Error: Không tìm thấy file " + path(QStringLiteral("không có.mp4"));
         QTest::newRow("not a video") << clips::text_file(path(QStringLiteral("ghi chú.mov")), "chỉ là chữ\n")
                                      << "AvError: ";
         QTest::newRow("no video stream") << clips::audio_only(path(QStringLiteral("tone.m4a")))

@@ -244,7 +244,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing") << path("không có.mp4") << "AvError: ";
+        QTest::newRow("missing") << path("không có.mp4") << "Error: Không tìm thấy file " + path("không có.mp4");
         QTest::newRow("not a video") << clips::text_file(path("notes.mp4"), "chỉ là chữ\n") << "AvError: ";
         QTest::newRow("no video stream") << clips::audio_only(path("tone.m4a")) << "Error: File không có video stream.";
     }

@@ -93,7 +93,7 @@ private slots:
 
         const QString target = QDir(session.home()).filePath(QStringLiteral("xuất ra.gif"));
         session.key(QStringLiteral("ctrl+e"));
-        QVERIFY(save_as(session, QStringLiteral("^Lưu GIF$"), target));
+        QVERIFY(save_as(session, QStringLiteral("^Save GIF$"), target));
         // Nothing changed since the copy: the file is in place as soon as the dialog closed.
         QVERIFY(Session::wait_for([&] { return QFile::exists(target); }, 1000));
         QCOMPARE(bytes_of(target), bytes_of(copied));

@@ -3,6 +3,7 @@
 #include "support/gif_reader.h"
 #include "support/http_server.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <csignal>
 
 namespace {
 
@@ -24,9 +27,10 @@ struct Run {
 
 // `limit_kb` above 0 caps the size of every file the program writes, as a full disk would; a write past
 // the cap then fails instead of ending the program.
-Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0)
+Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0, const QString& folder = {})
 {
     QProcess process;
+    process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"VELLUMO_CHANNEL", "VELLUMO_VERSION", "VELLUMO_UPDATE_TOKEN", "VELLUMO_UPDATE_HOST"})
         environment.remove(QLatin1String(name));
@@ -90,6 +94,7 @@ class TestEntry : public QObject {
 
     QTemporaryDir _dir;
     QString _clip;
+    QString _long;  // made by the first test that needs it
 
 private slots:
     void initTestCase()
@@ -180,7 +185,9 @@ private slots:
         QTest::newRow("no path after other words")
             << QStringList{"video.mp4", "--verbose", "--selftest"} << "Thiếu đường dẫn file sau --selftest";
         QTest::newRow("missing file") << QStringList{"--selftest", "/nowhere/x.mp4"}
-                                      << "KHÔNG MỞ ĐƯỢC: No such file or directory";
+                                      << "KHÔNG MỞ ĐƯỢC: Không tìm thấy file /nowhere/x.mp4";
+        QTest::newRow("a name that is an address")
+            << QStringList{"--selftest", "pipe:0"} << "KHÔNG MỞ ĐƯỢC: Không mở được pipe:0: Vellumo chỉ mở file trên máy, không mở địa chỉ.";
         QTest::newRow("audio only") << QStringList{"--selftest", clips::audio_only(_dir.filePath("a.wav"))}
                                     << "KHÔNG MỞ ĐƯỢC: File không có video stream.";
         const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống selftest.mp4")));
@@ -213,6 +220,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("summary");
         QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 8 frame, ";
+        QTest::newRow("end at the shortest stretch") << QStringList{"--start", "0.4", "--end", "0.42", "--fps", "10"}
+                                                     << ": 256x144 @ 10 fps, 1 frame, ";
         QTest::newRow("explicit stretch and size")
             << QStringList{"--start", "0.2", "--duration", "0.4", "--fps", "10", "--height", "72"}
             << ": 128x72 @ 10 fps, 4 frame, ";
@@ -299,12 +308,147 @@ private slots:
         const QString gif = _dir.filePath(QStringLiteral("quá nhỏ.gif"));
         const Run result = run({"--export", _clip, "-o", gif, "--max-size", "500"});
         QCOMPARE(result.code, 2);
-        const QRegularExpression words(QStringLiteral("^Không thể xuất GIF dưới 500 byte: nhỏ nhất có thể là khoảng ([0-9]+) byte\\.$"));
+        const QRegularExpression words(QStringLiteral("^Error: Không thể xuất GIF dưới 500 byte: nhỏ nhất có thể là khoảng ([0-9]+) byte\\.$"));
         const QRegularExpressionMatch said = words.match(result.errors.join('\n'));
         QVERIFY2(said.hasMatch(), qPrintable(result.errors.join('\n')));
         QVERIFY(said.captured(1).toLongLong() > 500);
         QVERIFY(!QFileInfo::exists(gif));
         QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*quá nhỏ*")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A name opens the file of exactly that name or nothing: no protocol prefix reaches FFmpeg, and the check
+    // that OUT is not the source sees the file that would be read, however either is spelled.
+    void export_mode_opens_only_the_file_of_that_name_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("error");
+        const QString folder = QDir(_dir.path()).absoluteFilePath(QStringLiteral("spellings"));
+        const QString clip = folder + QStringLiteral("/clip.mp4");
+        const QString address = QStringLiteral("Vellumo chỉ mở file trên máy, không mở địa chỉ");
+        const QString itself = QStringLiteral("đây chính là file nguồn");
+        QTest::newRow("file: relative, -o the source") << "file:clip.mp4" << "clip.mp4" << 2 << address;
+        QTest::newRow("file: absolute, -o the source") << "file:" + clip << clip << 2 << address;
+        QTest::newRow("file:// URL, -o the source") << "file://" + clip << clip << 2 << address;
+        QTest::newRow("dot slash, -o the source") << "./clip.mp4" << "clip.mp4" << 2 << itself;
+        QTest::newRow("absolute, -o through ..") << clip << "sub/../clip.mp4" << 2 << itself;
+        QTest::newRow("relative, -o through a link") << "clip.mp4" << "link.mp4" << 2 << itself;
+        QTest::newRow("pipe:0") << "pipe:0" << "x.gif" << 2 << address;
+        QTest::newRow("concat:") << "concat:clip.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("file: of a pipe") << "file:" + folder + "/fifo.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("http URL") << "http://127.0.0.1:9/clip.mp4" << "x.gif" << 2 << address;
+        QTest::newRow("a file named pipe:x.mp4 is that file") << "pipe:x.mp4" << "x.gif" << 0 << QString();
+        QTest::newRow("missing plain name") << "nowhere.mp4" << "x.gif" << 2
+                                            << "Error: Không tìm thấy file " + folder + "/nowhere.mp4";
+    }
+    void export_mode_opens_only_the_file_of_that_name()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, output);
+        QFETCH(int, code);
+        QFETCH(QString, error);
+        QDir folder(QDir(_dir.path()).absoluteFilePath(QStringLiteral("spellings")));
+        folder.removeRecursively();
+        QVERIFY(folder.mkpath(QStringLiteral("sub")));
+        QVERIFY(QFile::copy(_clip, folder.filePath(QStringLiteral("clip.mp4"))));
+        QVERIFY(QFile::copy(_clip, folder.filePath(QStringLiteral("pipe:x.mp4"))));
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("clip.mp4")), folder.filePath(QStringLiteral("link.mp4"))));
+        clips::fifo(folder.filePath(QStringLiteral("fifo.mp4")));
+        const qint64 size = QFileInfo(_clip).size();
+
+        // The run's standard input stays open and empty: a source read from it (pipe:0) would hang.
+        const Run result = run({"--export", source, "-o", output}, {}, 0, folder.path());
+        QCOMPARE(result.code, code);
+        QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
+        QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("clip.mp4"))).size(), size);
+        QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("pipe:x.mp4"))).size(), size);
+        QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("x.gif"))), code == 0);
+    }
+
+    // Stopped in the middle, an export leaves nothing: SIGINT and SIGTERM remove what it made and say so;
+    // after SIGKILL the register names the destination, and the next start removes the named temporary a
+    // folder without unnamed files would have held (put there by hand: this folder has O_TMPFILE).
+    void export_mode_stopped_leaves_nothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("percent");  // killed once progress reaches it
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("code");
+        QTest::newRow("SIGINT while decoding") << int(SIGINT) << 1 << false << 130;
+        QTest::newRow("SIGTERM while writing") << int(SIGTERM) << 30 << false << 143;
+        QTest::newRow("SIGINT reversed") << int(SIGINT) << 5 << true << 130;
+        QTest::newRow("SIGKILL while writing") << int(SIGKILL) << 30 << false << -1;
+        QTest::newRow("SIGKILL reversed") << int(SIGKILL) << 5 << true << -1;
+    }
+    void export_mode_stopped_leaves_nothing()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, percent);
+        QFETCH(bool, reverse);
+        QFETCH(int, code);
+        if (_long.isEmpty()) {
+            clips::Spec spec;
+            spec.size = QSize(960, 540);
+            spec.frames = 250;
+            _long = clips::numbered(_dir.filePath(QStringLiteral("dài.mp4")), spec);
+        }
+        QDir folder(QDir(_dir.path()).absoluteFilePath(QStringLiteral("stopped")));
+        folder.removeRecursively();
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        const QString gif = folder.filePath(QStringLiteral("dừng giữa chừng.gif"));
+        const QString spool = folder.filePath(QStringLiteral("tmp"));
+        QVERIFY(folder.mkpath(spool));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), spool);
+        process.setProcessEnvironment(environment);
+        QStringList args{"--export", _long, "-o", gif, "--fps", "25", "--height", "540", "--encoder", "vellumo"};
+        if (reverse)
+            args << "--reverse";
+        process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
+        QVERIFY(process.waitForStarted());
+        const QRegularExpression progress(QStringLiteral("đang xuất GIF… (\\d+)%"));
+        QByteArray seen;
+        int reached = -1;
+        QDeadlineTimer deadline(60000);
+        while (reached < percent && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardOutput();
+            const QStringList lines = QString::fromUtf8(seen).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& line : lines)
+                if (const QRegularExpressionMatch m = progress.match(line); m.hasMatch())
+                    reached = std::max(reached, m.captured(1).toInt());
+        }
+        QVERIFY2(reached >= percent && reached < 100, qPrintable(QString::fromUtf8(seen)));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        QVERIFY(process.waitForFinished(30000));
+
+        const QString register_file =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Vellumo/.temporaries"));
+        QFile entries(register_file);
+        const auto registered = [&entries] {
+            entries.open(QIODevice::ReadOnly);
+            const QByteArray all = entries.readAll();
+            entries.close();
+            return all;
+        };
+        if (signal == SIGKILL) {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+            QVERIFY2(registered().contains(QUrl::toPercentEncoding(gif)), registered().constData());
+            clips::text_file(gif + QStringLiteral(".Ab3dE9"), "what the named fallback held");
+            const Run next = run({"--export", _dir.filePath(QStringLiteral("không có.mp4")), "-o", "y.gif"});
+            QCOMPARE(next.code, 2);
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), code);
+            QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                     QStringLiteral("đã dừng (%1): không để lại file nào").arg(signal == SIGINT ? "SIGINT" : "SIGTERM"));
+        }
+        QVERIFY2(!registered().contains(QUrl::toPercentEncoding(gif)), registered().constData());
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"tmp"});
+        QCOMPARE(QDir(spool).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
     }
 
     void export_mode_refuses_bad_arguments_data()
@@ -318,12 +462,15 @@ private slots:
                                           << "--duration and --end exclude each other";
         QTest::newRow("quality out of range") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--quality", "5"}
                                               << "--quality: 5 is not a number from 10 to 100";
+        QTest::newRow("end before the shortest stretch")
+            << QStringList{"--export", "a.mp4", "-o", "x.gif", "--start", "0.4", "--end", "0.41"}
+            << "--end: 0.41 is not a number from 0.42 to 10000000";
         QTest::newRow("not a number") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--fps", "fast"}
                                       << "--fps: fast is not a number";
         QTest::newRow("unknown encoder") << QStringList{"--export", "a.mp4", "-o", "x.gif", "--encoder", "gifsicle"}
                                          << "--encoder: unknown encoder gifsicle";
         QTest::newRow("missing source") << QStringList{"--export", "/nowhere/a.mp4", "-o", "x.gif"}
-                                        << "AvError: No such file or directory";
+                                        << "Error: Không tìm thấy file /nowhere/a.mp4";
         QTest::newRow("output is the source") << QStringList{"--export", _clip, "-o", _clip}
                                               << "đây chính là file nguồn";
         const QString pipe = clips::fifo(_dir.filePath(QStringLiteral("ống dẫn.mp4")));
@@ -335,6 +482,13 @@ private slots:
         QTest::newRow("codec nothing decodes")
             << QStringList{"--export", clips::relabelled(_clip, _dir.filePath(QStringLiteral("lạ.mp4")), "avc1", "zzzz"), "-o", "x.gif"}
             << "AvError: Không hỗ trợ codec video zzzz của file này (Decoder not found)";
+        clips::Spec wide;
+        wide.size = QSize(640, 64);
+        wide.frames = 5;
+        QTest::newRow("a size too big for memory")
+            << QStringList{"--export", clips::numbered(_dir.filePath(QStringLiteral("rộng.mp4")), wide), "-o", "x.gif",
+                           "--height", "16384", "--encoder", "vellumo"}
+            << "Error: Không đủ bộ nhớ cho GIF cỡ 163840×16384: cần khoảng ";
         QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
                                             << "ở đó đã có một thứ không phải là file thường";
         for (const char* size : {"0", "-5", "10X", "NaN", "inf", "1.5.2M", ""})
@@ -443,6 +597,9 @@ private slots:
         QTest::newRow("Xvfb") << QStringList{"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
                                              qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"}
                               << "xcb";
+        // Natively on Wayland, as the Debian package depends on Qt's Wayland plug-in.
+        QTest::newRow("Wayland (Weston)") << QStringList{WESTON_RUN, qEnvironmentVariable("VELLUMO_BINARY"), "--guicheck"}
+                                          << "wayland";
     }
     void guicheck_opens_and_draws_the_window()
     {
@@ -450,6 +607,8 @@ private slots:
         QFETCH(QString, platform);
         if (platform == QLatin1String("xcb") && QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
             QSKIP("xvfb-run is not installed (scripts/bootstrap installs it)");
+        if (platform == QLatin1String("wayland") && QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty())
+            QSKIP("weston is not installed (scripts/bootstrap installs it)");
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);

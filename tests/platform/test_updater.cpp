@@ -205,7 +205,6 @@ private slots:
         QCOMPARE(updater::app_bundle(), std::nullopt);
         QVERIFY(!updater::enabled());
         QVERIFY(!updater::translocated());
-        QCOMPARE(updater::manual_hint(), QStringLiteral("Đang chạy từ mã nguồn nên phải cập nhật bằng tay."));
         QCOMPARE(failure_of([] { updater::install(QStringLiteral("http://127.0.0.1:9/x.zip"), {}); }),
                  QStringLiteral("đang chạy từ mã nguồn nên không tự cập nhật được — chỉ bản đóng gói .app mới làm được"));
         QCOMPARE(updater::close_orphans(), 0);

@@ -73,7 +73,10 @@ private slots:
         add("no video", probe_failure(clips::audio_only(path("tone.wav"))), "The file has no video stream.");
         const QString pipe = clips::fifo(path("ống dẫn.mp4"));
         add("source is a pipe", probe_failure(pipe), QStringLiteral("Can’t read %1: it isn’t a regular file.").arg(pipe));
-        add("destination is the source", destination_failure(mp4, mp4),
+        add("missing source", probe_failure(path("không có.mp4")), "File not found: " + path("không có.mp4"));
+        add("source is an address", probe_failure("file:" + mp4),
+            QStringLiteral("Can’t open file:%1: Vellumo opens files on this computer only, not addresses.").arg(mp4));
+        add("destination is the source",  destination_failure(mp4, mp4),
             QStringLiteral("Can’t write %1: it is the source file itself, and writing the GIF there would lose the video.").arg(mp4));
         add("destination is a folder", destination_failure(mp4, _dir.path()),
             QStringLiteral("Can’t write %1: something that isn’t a regular file is already there.").arg(_dir.path()));

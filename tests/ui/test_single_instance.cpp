@@ -47,11 +47,14 @@ bool answers(const QString& name)
 struct Program {
     QProcess process;
 
-    explicit Program(const QStringList& args = {}, const QString& folder = {})
+    explicit Program(const QStringList& args = {}, const QString& folder = {},
+                     const QList<std::pair<QString, QString>>& variables = {})
     {
         process.setWorkingDirectory(folder);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
         process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
     }
@@ -176,31 +179,43 @@ private slots:
     {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<QString>("path");
-        QTest::newRow("bare knock") << QByteArray("len") << QString();
-        QTest::newRow("path") << SingleInstance::_message(QStringLiteral("/tmp/a b/Été 01.mov"))
-                              << QStringLiteral("/tmp/a b/Été 01.mov");
-        QTest::newRow("another program's bytes") << QByteArray("hello\n/etc/passwd") << QString();
-        QTest::newRow("too long") << QByteArray("len\n") + QByteArray(SingleInstance::MAX_MESSAGE, 'a') << QString();
+        QTest::addColumn<QByteArray>("token");
+        const QString path = QStringLiteral("/tmp/a b/Été 01.mov");
+        const QByteArray token("gnome-shell/Vellumo/2741-0-host_TIME81");
+        QTest::newRow("bare knock") << QByteArray("len") << QString() << QByteArray();
+        QTest::newRow("path") << SingleInstance::_message({path, {}}) << path << QByteArray();
+        QTest::newRow("token") << SingleInstance::_message({{}, token}) << QString() << token;
+        QTest::newRow("path and token") << SingleInstance::_message({path, token}) << path << token;
+        QTest::newRow("a token that would break the line is left out")
+            << SingleInstance::_message({path, "a\nb c"}) << path << QByteArray();
+        QTest::newRow("another program's bytes") << QByteArray("hello\n/etc/passwd") << QString() << QByteArray();
+        QTest::newRow("a longer first word") << QByteArray("lenient\n/etc/passwd") << QString() << QByteArray();
+        QTest::newRow("too long") << QByteArray("len\n") + QByteArray(SingleInstance::MAX_MESSAGE, 'a') << QString()
+                                  << QByteArray();
     }
 
     void knock_message_carries_the_path()
     {
         QFETCH(QByteArray, message);
-        QTEST(SingleInstance::_path_of(message), "path");
-        QCOMPARE(SingleInstance::_message(QString()), QByteArray("len"));
+        const SingleInstance::Knock knock = SingleInstance::_knock_of(message);
+        QTEST(knock.path, "path");
+        QTEST(knock.token, "token");
+        QCOMPARE(SingleInstance::_message({}), QByteArray("len"));
     }
 
-    void second_claim_hands_over_its_path()
+    void second_claim_hands_over_its_path_and_token()
     {
         const std::unique_ptr<SingleInstance> first = SingleInstance::claim(_name);
         QVERIFY(first);
         QSignalSpy knocked(first.get(), &SingleInstance::knocked);
-        QVERIFY(!SingleInstance::claim(_name, QStringLiteral("/videos/cảnh 3.mp4")));
+        QVERIFY(!SingleInstance::claim(_name, {QStringLiteral("/videos/cảnh 3.mp4"), "kde-token-17"}));
         QVERIFY(knocked.wait(2000));
         QCOMPARE(knocked.at(0).at(0).toString(), QStringLiteral("/videos/cảnh 3.mp4"));
+        QCOMPARE(knocked.at(0).at(1).toByteArray(), QByteArray("kde-token-17"));
     }
 
-    void second_program_hands_its_video_to_the_first()
+    // As a Wayland launcher starts it: the token in its environment goes to the first copy with the video.
+    void second_program_hands_its_video_and_token_to_the_first()
     {
         if (!spawn::QPROCESS_WORKS)
             QSKIP("QProcess cannot start the program in this build");
@@ -212,11 +227,12 @@ private slots:
         QVERIFY(first);
         QSignalSpy knocked(first.get(), &SingleInstance::knocked);
         // Named relative to its own folder, as a file manager may start it.
-        Program second({QStringLiteral("hai bản.mp4")}, folder.path());
+        Program second({QStringLiteral("hai bản.mp4")}, folder.path(), {{"XDG_ACTIVATION_TOKEN", "wl-token-5"}});
         QVERIFY(second.process.waitForFinished(20000));
         QCOMPARE(second.process.exitCode(), 0);
         QTRY_COMPARE(knocked.count(), 1);
         QCOMPARE(knocked.at(0).at(0).toString(), QFileInfo(video).absoluteFilePath());
+        QCOMPARE(knocked.at(0).at(1).toByteArray(), QByteArray("wl-token-5"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QWidget>
 
@@ -96,6 +97,22 @@ private slots:
         QCOMPARE(icon.availableSizes().size(), 3);
         const QImage small = icon.pixmap(16, 16).toImage();
         QVERIFY(qAlpha(small.pixel(small.width() / 2, small.height() / 2)) > 200);
+    }
+
+    // A missing path is handed on, so that loading it says "File not found" as Open does, not nothing.
+    void command_line_clip_is_absolute_and_kept_when_missing_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("clip");
+        const QString here = QDir::currentPath();
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("missing, relative") << QStringLiteral("không có.mp4") << here + QStringLiteral("/không có.mp4");
+        QTest::newRow("missing, absolute") << QStringLiteral("/nowhere/x.mp4") << QStringLiteral("/nowhere/x.mp4");
+    }
+    void command_line_clip_is_absolute_and_kept_when_missing()
+    {
+        QFETCH(QString, argument);
+        QTEST(app::command_line_clip(argument), "clip");
     }
 
     void bring_forward_restores_a_minimised_window()

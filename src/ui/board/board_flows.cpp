@@ -63,10 +63,10 @@ void MainWindow::_board_copy(const board::Clip& clip)
     toast(i18n::t(QStringLiteral("dyn.recopied"), {{QStringLiteral("name"), clip.name}}));
 }
 
-void MainWindow::_board_save(const board::Clip& clip)
+void MainWindow::_board_save(board::Clip clip)
 {
     const QString start = unique_path(QDir(settings::out_dir()).filePath(clip.name));
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Lưu GIF"), start,
+    const QString chosen = QFileDialog::getSaveFileName(this, i18n::t(QStringLiteral("dlg.save_gif")), start,
                                                         QStringLiteral("GIF (*.gif)"));
     if (chosen.isEmpty())
         return;

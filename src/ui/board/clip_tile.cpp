@@ -64,7 +64,9 @@ QToolButton* ClipTile::_act(const QString& kind, const QString& tip_key, void (C
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, [this, signal] {
         _acts->hide();
-        emit(this->*signal)(_clip);
+        // The receiver may rebuild the board, and so delete this tile, before it is done with the clip.
+        const Clip clip = _clip;
+        emit(this->*signal)(clip);
     });
     return button;
 }

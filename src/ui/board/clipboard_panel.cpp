@@ -28,7 +28,6 @@ namespace board {
 namespace {
 
 constexpr int GRID_SPACING = theme::TIGHT;
-constexpr int EMPTY_SPAN = 5;  // the empty label spans the widest grid
 
 QString grid_text(int columns)
 {
@@ -68,14 +67,22 @@ ClipboardPanel::ClipboardPanel(QWidget* parent) : QFrame(parent)
     header->addWidget(_play);
 
     _grid_host = new QWidget;
-    _grid = new QGridLayout(_grid_host);
-    _grid->setContentsMargins(0, 0, 8, 0);
-    _grid->setSpacing(GRID_SPACING);
-    _grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* host_column = new QVBoxLayout(_grid_host);
+    host_column->setContentsMargins(0, 0, 0, 0);
+    host_column->setSpacing(0);
+    // The empty board's message fills the board, centred, and wraps at its width; the grid of tiles starts at
+    // the top left.
     _empty = new QLabel(i18n::t(QStringLiteral("board.empty")));
     _empty->setObjectName(QStringLiteral("Faint"));
     _empty->setWordWrap(true);
-    _grid->addWidget(_empty, 0, 0, 1, EMPTY_SPAN);
+    _empty->setAlignment(Qt::AlignCenter);
+    host_column->addWidget(_empty, 1);
+    _grid = new QGridLayout;
+    _grid->setContentsMargins(0, 0, 8, 0);
+    _grid->setSpacing(GRID_SPACING);
+    host_column->addLayout(_grid);
+    host_column->setAlignment(_grid, Qt::AlignTop | Qt::AlignLeft);
+    host_column->addStretch();
     _scroll = new QScrollArea;
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -164,7 +171,7 @@ void ClipboardPanel::refill(const QList<Clip>& clips)
         connect(tile, &ClipTile::save_as, this, &ClipboardPanel::save_as);
         connect(tile, &ClipTile::remove, this, &ClipboardPanel::remove);
         const int placed = int(_tiles.size());
-        _grid->addWidget(tile, 1 + placed / _cols, placed % _cols);
+        _grid->addWidget(tile, placed / _cols, placed % _cols);
         _tiles.append(tile);
     }
     // What is left belongs to clips no longer on the board: their frames go.
@@ -232,8 +239,18 @@ bool ClipboardPanel::_squeezed() const
     return width() < minimumWidth() || (parentWidget() && parentWidget()->width() < width());
 }
 
+void ClipboardPanel::set_sliding(bool on)
+{
+    _sliding = on;
+    if (!on && isVisible())
+        _settle->start();
+}
+
 void ClipboardPanel::_settled()
 {
+    // A slide step that does not move the board's edge restarts no settle timer; the slide's end does.
+    if (_sliding)
+        return;
     if (_squeezed()) {
         // A slide is under way: the tiles keep the width the panel will have, and wait for its end.
         if (isVisible())

@@ -36,7 +36,10 @@ public:
     void set_cols(int columns);
     // Plays or stops every tile, and remembers the choice for the next run.
     void set_animated(bool on);
-    // Shown, and no longer squeezed by a column slide: the tiles are playing or on their first frames. Until
+    // The window slides the board's column: until the slide is over the tiles keep their layout and read no
+    // frame, however late and in whatever bursts the slide's steps come.
+    void set_sliding(bool on);
+    // Shown, and no longer held by a column slide: the tiles are playing or on their first frames. Until
     // then they read no frame, so that a board sliding in decodes nothing.
     bool awake() const { return _awake; }
     int tile_width() const { return _tile_w; }
@@ -91,6 +94,7 @@ private:
     QHash<QString, Animation> _animations;  // by path, for the tiles on the board
     QList<ClipTile*> _waking;               // tiles still to be brought to the board's state
     bool _awake = false;
+    bool _sliding = false;
     int _seen_width = -1;     // the panel's width at its last layout while shown …
     int _seen_viewport = -1;  // … and its viewport's width then
     int _cols = DEFAULT_COLS;

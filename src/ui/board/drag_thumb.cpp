@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 
@@ -143,8 +144,11 @@ void DragThumb::_drag()
     drag->setPixmap(picture);
     drag->setHotSpot(QPoint(picture.width(), picture.height()) / (2 * picture.devicePixelRatio()));
     setCursor(Qt::ClosedHandCursor);
+    // The drag runs its own event loop, in which the board may be rebuilt and this tile deleted.
+    const QPointer<DragThumb> self = this;
     drag->exec(Qt::CopyAction);
-    setCursor(Qt::OpenHandCursor);
+    if (self)
+        setCursor(Qt::OpenHandCursor);
 }
 
 }  // namespace board

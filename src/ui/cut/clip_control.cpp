@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
+#include "ui/constants.h"
 #include "ui/error_words.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
@@ -41,15 +42,6 @@ bool takes_text(const QWidget* widget)
 
 }  // namespace
 
-const QString& MainWindow::OPEN_FILTER()
-{
-    static const QString filter =
-        i18n::t(QStringLiteral("dlg.video_kinds")) +
-        QStringLiteral(" (*.mov *.mp4 *.m4v *.mxf *.mkv *.avi *.webm *.mpg *.mpeg *.ts *.mts *.m2ts *.wmv *.flv)"
-                       ";;Tất cả file (*)");
-    return filter;
-}
-
 void MainWindow::open_dialog()
 {
     const QString folder = info ? QFileInfo(info->path).absolutePath() : QDir::homePath();
@@ -75,7 +67,8 @@ void MainWindow::load(const QString& path)
         probed = media::probe(path);
     } catch (const std::exception& failure) {
         const auto* error = dynamic_cast<const vellumo::Error*>(&failure);
-        set_status(i18n::t(QStringLiteral("bar.ready")), QStringLiteral("ok"));
+        // The chip tells the state of the clip that is open, which the failure left as it was.
+        set_status(QString());
         alert(this, i18n::t(QStringLiteral("dyn.unreadable"),
                             {{QStringLiteral("err"), error ? in_words(*error) : QString::fromLocal8Bit(failure.what())},
                              {QStringLiteral("kinds"), i18n::t(QStringLiteral("dyn.formats"))}}));

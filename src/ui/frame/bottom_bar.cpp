@@ -72,8 +72,7 @@ QFrame* MainWindow::_build_bottom_bar()
     sl_zoom->setToolTip(i18n::t(QStringLiteral("zoom.tip")));
     sl_zoom->setAccessibleName(sl_zoom->toolTip());
     sl_zoom->setCursor(Qt::PointingHandCursor);
-    // Not in the translation table: the same words in every language.
-    btn_zoom_in = zoom_step(QStringLiteral("+"), QStringLiteral("Phóng to  (+)"));
+    btn_zoom_in = zoom_step(QStringLiteral("+"), i18n::t(QStringLiteral("zoom.in")));
 
     // A slider stretches by nature; held to its width, it would hand its share of a wider bar to the gaps
     // between the zoom controls instead.

@@ -27,7 +27,12 @@ QFrame* MainWindow::_build_clip_strip()
 
 void MainWindow::_place_overlay()
 {
-    const int room = clip_strip->width() - 3 * theme::GAP - lbl_meta->sizeHint().width();
+    // The width the row gives the name: the strip less its side margins, the two gaps around the stretch, the
+    // meta text and the label's own margins. Three gaps would count the margins short and cut off the last letter.
+    const QMargins margins = clip_strip->layout()->contentsMargins();
+    const QMargins own = lbl_file->contentsMargins();
+    const int room = clip_strip->width() - margins.left() - margins.right() - 2 * clip_strip->layout()->spacing()
+                     - lbl_meta->sizeHint().width() - own.left() - own.right();
     if (room <= 40)
         return;
     // Middle: the start and the end of a file name (shot number, suffix) are what identify it.

@@ -191,6 +191,8 @@ void MainWindow::_truot(const QList<int>& target)
         delete it.value();
         it = _bong.erase(it);
     }
+    // The board holds its layout and reads nothing until its column's slide is over.
+    board->set_sliding(sliding.contains(_right));
     if (sliding.isEmpty()) {
         _body->setSizes(target);
         return;
@@ -235,6 +237,7 @@ void MainWindow::_truot(const QList<int>& target)
 
 void MainWindow::_end_truot()
 {
+    board->set_sliding(false);
     qDeleteAll(_bong);
     _bong.clear();
     for (auto it = _truot_goc.cbegin(); it != _truot_goc.cend(); ++it) {

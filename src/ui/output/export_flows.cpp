@@ -59,7 +59,7 @@ void MainWindow::export_gif()
         return;
     }
     const QString proposed = unique_path(QDir(settings::gif_dir()).filePath(encoder::suggest_name(info->path, st)));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Lưu GIF"), proposed, QStringLiteral("GIF (*.gif)"));
+    QString path = QFileDialog::getSaveFileName(this, i18n::t(QStringLiteral("dlg.save_gif")), proposed, QStringLiteral("GIF (*.gif)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))

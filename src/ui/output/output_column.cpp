@@ -1,4 +1,5 @@
-// The output column: the three presets, the custom size, rate and quality, and the foot with the build buttons.
+// The output column: the three presets, the custom size, rate and quality, and the foot with the readout and the
+// build buttons.
 // Every control writes `st`; `_syncing` keeps the code's own writes into the controls from counting as edits.
 #include "ui/main_window.h"
 
@@ -127,6 +128,8 @@ QFrame* MainWindow::_build_sidebar()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Scrolled down to a sliver rather than asking the tier for a scroll bar's height: the foot below needs it.
+    scroll->setMinimumHeight(1);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("SideContent"));
     auto* column = new QVBoxLayout(content);
@@ -179,9 +182,18 @@ QFrame* MainWindow::_build_sidebar()
     custom_rows->addWidget(sl_q);
     _build_fit_row(custom_rows);
     column->addWidget(custom);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
 
-    column->addSpacing(theme::SPACE[0]);
-    column->addWidget(named_label(tr_key("side.info"), "GroupTitle"));
+    // The readout sits in the foot with the buttons, outside the scroll area: what the export will make and the
+    // buttons that make it stay in sight however little room the adjust column or the board leave this tier.
+    auto* foot = new QWidget;
+    foot->setObjectName(QStringLiteral("SideFoot"));
+    auto* foot_rows = new QVBoxLayout(foot);
+    foot_rows->setContentsMargins(theme::PAD, theme::GAP, theme::PAD, theme::PAD);
+    foot_rows->setSpacing(theme::TIGHT);
+    foot_rows->addWidget(named_label(tr_key("side.info"), "GroupTitle"));
     QFrame* readout = card_frame(4);
     for (const char* name : {"range", "dur", "speed", "est"}) {
         auto* row = new QHBoxLayout;
@@ -193,16 +205,8 @@ QFrame* MainWindow::_build_sidebar()
         static_cast<QVBoxLayout*>(readout->layout())->addLayout(row);
         rows.insert(QLatin1String(name), value);
     }
-    column->addWidget(readout);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
-    auto* foot = new QWidget;
-    foot->setObjectName(QStringLiteral("SideFoot"));
-    auto* foot_rows = new QVBoxLayout(foot);
-    foot_rows->setContentsMargins(theme::PAD, theme::GAP, theme::PAD, theme::PAD);
-    foot_rows->setSpacing(theme::TIGHT);
+    foot_rows->addWidget(readout);
+    foot_rows->addSpacing(theme::GAP);
     bar_export = new widgets::ThanhChay;
     bar_export->setObjectName(QStringLiteral("DlgBar"));
     bar_export->setFixedHeight(18);
@@ -382,12 +386,16 @@ void MainWindow::_on_size_typed(const QString& side_name)
         return;
     }
     const double aspect = info->aspect() > 0 ? info->aspect() : 16.0 / 9.0;
+    // A GIF larger than its source only blurs it (a stray digit would ask for 8520 across): held at the source's
+    // size, which the field then shows, as the size list never offers more.
     if (side_name == QLatin1String("w")) {
-        st.width = encoder::even(value);
-        st.height = encoder::even(value / aspect);
+        const int held = std::min(value, info->width);
+        st.width = encoder::even(held);
+        st.height = encoder::even(held / aspect);
     } else {
-        st.height = encoder::even(value);
-        st.width = encoder::even(value * aspect);
+        const int held = std::min(value, info->height);
+        st.height = encoder::even(held);
+        st.width = encoder::even(held * aspect);
     }
     _clear_preset();
     _invalidate_preview();

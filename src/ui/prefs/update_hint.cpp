@@ -1,6 +1,5 @@
 #include "update_hint.h"
 
-#include "platform/updater.h"
 #include "presentation/i18n.h"
 
 #include <QCoreApplication>
@@ -16,12 +15,14 @@ bool _installed_copy(const QString& program_dir, const QString& install_dir)
 
 QString manual_update_hint()
 {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return updater::manual_hint();
+#if defined(Q_OS_WIN)
+    return i18n::t(QStringLiteral("update.portable"));
+#elif defined(Q_OS_MACOS)
+    return i18n::t(QStringLiteral("update.from_source"));
 #else
     if (_installed_copy(QCoreApplication::applicationDirPath(), QStringLiteral(VELLUMO_INSTALL_BINDIR)))
         return i18n::t(QStringLiteral("update.by_package"));
-    return updater::manual_hint();
+    return i18n::t(QStringLiteral("update.from_source"));
 #endif
 }
 

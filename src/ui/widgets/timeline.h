@@ -101,6 +101,14 @@ public:
     // The ruler's major step for the current view.
     int _major_step() const;
     QString _tick_label(int frame, bool with_frames) const;
+    // One tick of the ruler; a major one carries its label.
+    struct Tick {
+        int frame;
+        bool major;
+        QString label;
+    };
+    // The ticks the ruler draws for the current view, left to right.
+    std::vector<Tick> _ruler_ticks() const;
     // The badge's text: the range's length, a speed other than 100 %, the reverse tag.
     QString _badge_text() const;
     // The local file of a drag whose name ends in one of DUOI.

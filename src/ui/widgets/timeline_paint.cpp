@@ -3,6 +3,7 @@
 #include "timeline.h"
 
 #include "core/numbers.h"
+#include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "ui/formats.h"
 
@@ -56,28 +57,52 @@ QString Timeline::_tick_label(int frame, bool with_frames) const
     const auto two = [](std::int64_t value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
     QString text = whole >= 3600 ? QStringLiteral("%1:%2:%3").arg(whole / 3600).arg(two(whole / 60 % 60), two(whole % 60))
                                  : QStringLiteral("%1:%2").arg(two(whole / 60), two(whole % 60));
+    // Frames counted from the first one shown in that second: at a rate such as 29.97 a second starts between
+    // two frames, and a rounded remainder would name a frame 30 that the second does not have.
     if (with_frames)
-        text += QLatin1Char(':') + two(numbers::round_half_even(std::fmod(double(frame), rate)));
+        text += QLatin1Char(':') + two(frame - std::int64_t(std::ceil(double(whole) * rate - 1e-9)));
     return text;
+}
+
+std::vector<Timeline::Tick> Timeline::_ruler_ticks() const
+{
+    const double rate = std::max(1.0, fps);
+    const int major = _major_step();
+    const bool with_frames = major < fps;
+    const int minor = major >= 5 ? std::max(1, major / 5) : std::max(1, major / 2);
+    // A step of whole seconds marks the first frame of each such second: at a rate such as 29.97 a multiple of
+    // the rounded step drifts off the second (the minute mark would read 00:59), and the minor steps would not
+    // divide it (so no mark would ever be major).
+    const double seconds = with_frames ? 0.0 : double(numbers::round_half_even(major / rate));
+    const auto major_at = [&](std::int64_t k) {
+        return with_frames ? k * major : std::int64_t(std::ceil(double(k) * seconds * rate - 1e-9));
+    };
+    const int end = view_start + view_len();
+    std::int64_t k = with_frames ? view_start / major : std::int64_t(double(view_start) / (seconds * rate));
+    while (major_at(k) > view_start)
+        --k;
+    std::vector<Tick> ticks;
+    for (; major_at(k) <= end; ++k) {
+        const std::int64_t at = major_at(k), next = major_at(k + 1);
+        if (at >= view_start)
+            ticks.push_back({int(at), true, _tick_label(int(at), with_frames)});
+        for (std::int64_t f = at + minor; f <= next - minor / 2.0 && f <= end; f += minor)
+            if (f >= view_start)
+                ticks.push_back({int(f), false, QString()});
+    }
+    return ticks;
 }
 
 void Timeline::_paint_ruler(QPainter& painter) const
 {
-    const int major = _major_step();
-    const bool with_frames = major < fps;
-    const int minor = major >= 5 ? std::max(1, major / 5) : std::max(1, major / 2);
-    const int len = view_len();
     QFont font = painter.font();
     font.setPointSize(9);
     painter.setFont(font);
-    for (int f = view_start / minor * minor; f <= view_start + len; f += minor) {
-        if (f < view_start)
-            continue;
-        const bool is_major = f % major == 0;
-        const double x = _x_of(f);
-        painter.setPen(QPen(QColor(255, 255, 255, is_major ? 46 : 20), 1));
-        painter.drawLine(QPointF(x, RULER_H - (is_major ? 6 : 3)), QPointF(x, RULER_H + 1));
-        if (!is_major)
+    for (const Tick& tick : _ruler_ticks()) {
+        const double x = _x_of(tick.frame);
+        painter.setPen(QPen(QColor(255, 255, 255, tick.major ? 46 : 20), 1));
+        painter.drawLine(QPointF(x, RULER_H - (tick.major ? 6 : 3)), QPointF(x, RULER_H + 1));
+        if (!tick.major)
             continue;
         QRectF box(x - 45, 1, 90, 14);
         Qt::Alignment align = Qt::AlignHCenter;
@@ -89,7 +114,7 @@ void Timeline::_paint_ruler(QPainter& painter) const
             align = Qt::AlignRight;
         }
         painter.setPen(QColor(theme::TEXT_FAINT));
-        painter.drawText(box, int(align | Qt::AlignVCenter), _tick_label(f, with_frames));
+        painter.drawText(box, int(align | Qt::AlignVCenter), tick.label);
     }
 }
 
@@ -157,7 +182,7 @@ QString Timeline::_badge_text() const
     if (std::abs(speed - 1.0) > 1e-6)
         tags << numbers::general(speed * 100) + QLatin1Char('%');
     if (reverse)
-        tags << QStringLiteral("NGƯỢC");
+        tags << i18n::t(QStringLiteral("misc.reverse_badge"));
     return tags.join(QStringLiteral("  ·  "));
 }
 

@@ -51,7 +51,10 @@ class TestAdjustColumn : public QObject {
     }
 
     // Waits for the coalesced redraw to have run.
-    void settle() { QTRY_VERIFY(!w->_grade_hen->isActive()); }
+    [[nodiscard]] bool settle() const
+    {
+        return QTest::qWaitFor([this] { return !w->_grade_hen->isActive(); });
+    }
 
 private slots:
     void initTestCase()
@@ -148,7 +151,7 @@ private slots:
         QCOMPARE(app::grade_field(w->grade, field), stored);
         if (w->_grade_rows.contains(field))
             QCOMPARE(w->_grade_rows.value(field)->slider->value(), int(stored));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(w->video->image(), grade::render(w->video->raw(), w->grade));
     }
 
@@ -183,7 +186,7 @@ private slots:
         row("contrast")->slider->setSliderDown(true);
         QVERIFY(w->video->nhanh());
         row("contrast")->slider->setValue(40);
-        settle();
+        QVERIFY(settle());
         QCOMPARE(w->video->image().width(), widgets::VideoView::XEM_NHANH);
         row("contrast")->slider->setSliderDown(false);
         QVERIFY(!w->video->nhanh());
@@ -228,7 +231,7 @@ private slots:
         QCOMPARE(QList<double>({g.crop_l, g.crop_r, g.crop_t, g.crop_b}),
                  left ? QList<double>({20, 10, 5, 15}) : QList<double>({0, 0, 0, 0}));
         QCOMPARE(row("crop_l")->slider->value(), int(left));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(w->video->image(), grade::render(w->video->raw(), w->grade));
     }
 
@@ -273,7 +276,7 @@ private slots:
         QVERIFY(!w->btn_grade_reset->isVisible());
         QCOMPARE(row("rotate")->slider->value(), 0);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("All adjustments reset"));
-        settle();
+        QVERIFY(settle());
         QCOMPARE(w->video->image(), w->video->raw());
     }
 
@@ -318,7 +321,7 @@ private slots:
         QFETCH(QString, how);
         w->load(clips::numbered(_dir.filePath(QStringLiteral("stale.mp4"))));
         w->_grade_set(QStringLiteral("temp"), 30);
-        settle();
+        QVERIFY(settle());
         // A built preview that matches: the readout gives its exact size.
         QDir().mkpath(QFileInfo(w->_preview_path).path());
         clips::text_file(w->_preview_path, QByteArray(5000, 'g'));
@@ -328,7 +331,7 @@ private slots:
         if (how == QLatin1String("slider")) {
             row("tint")->slider->setValue(-20);
             QVERIFY(w->_preview_done);  // the redraw is what marks it
-            settle();
+            QVERIFY(settle());
         } else if (how == QLatin1String("crop drag")) {
             w->chk_crop->setChecked(true);
             const QRectF box = w->video->_box_rect();
@@ -337,7 +340,7 @@ private slots:
             QTest::mouseMove(w->video, top + QPoint(0, int(box.height() / 5)));
         } else {
             w->reset_grade();
-            settle();
+            QVERIFY(settle());
         }
         QVERIFY(!w->_preview_done);
         QVERIFY(w->rows.value(QStringLiteral("est"))->text().startsWith(QStringLiteral("~ ")));

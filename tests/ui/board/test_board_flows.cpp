@@ -2,6 +2,7 @@
 // again, saving one through the save dialog, dropping one and clearing the board.
 #include "board_gifs.h"
 #include "platform/clipboard.h"
+#include "support/modal.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/board/clip_tile.h"
@@ -20,28 +21,16 @@
 #include <QVariantAnimation>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
-#include <functional>
 #include <memory>
 
 using app::MainWindow;
 
 namespace {
 
-// Runs `act` on the first modal dialog of type T once it is up.
-template <typename T>
-void when_shown(const std::function<void(T&)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            poll->deleteLater();
-            act(*dialog);
-        }
-    });
-    poll->start(10);
-}
+using modal::when_shown;
 
 // Types the path into the dialog's name field, as a user does: selectFile alone may lose the race with the
 // dialog's own loading of the folder.
@@ -51,6 +40,20 @@ void pick(QFileDialog& dialog, const QString& path)
         name->setText(path);
     else
         dialog.selectFile(path);
+}
+
+// A loaded machine: the event loop gets the processor late, and the timers that came due meanwhile run in a burst.
+void starve(int ms)
+{
+    QThread::msleep(ms);
+    QCoreApplication::processEvents();
+}
+
+// A right click shows the tile's strip; `index` is copy, save or drop.
+QToolButton* tile_action(board::ClipTile* tile, int index)
+{
+    QTest::mouseClick(tile->thumb(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    return tile->actions()->findChildren<QToolButton*>().value(index);
 }
 
 QByteArray bytes(const QString& path)
@@ -149,8 +152,12 @@ private slots:
             for (board::ClipTile* tile : w->board->tiles())
                 QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
         };
+        // A failed check inside the lambda returns from the lambda only: the test stops here.
         slide_in(-1);
-        const QMovie* playing = w->board->tiles()[0]->thumb()->movie();
+        if (QTest::currentTestFailed())
+            return;
+        // Guarded: a movie the board let go must never be read again, not even to name it in a failure.
+        const QPointer<QMovie> playing = w->board->tiles()[0]->thumb()->movie();
         // Every tile has read a frame, so that each is a known one when the board comes back (a tile hidden
         // before its first frame stays black, like a new one).
         for (board::ClipTile* tile : w->board->tiles())
@@ -158,9 +165,98 @@ private slots:
 
         w->btn_board_tgl->click();
         QTRY_VERIFY(w->_right->isHidden());
-        QVERIFY(playing->state() != QMovie::Running);
+        QVERIFY(playing && playing->state() != QMovie::Running);
         slide_in(0);
-        QCOMPARE(w->board->tiles()[0]->thumb()->movie(), playing);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->board->tiles()[0]->thumb()->movie(), playing.data());
+    }
+
+    // The loop runs late and in bursts while the board slides in: still nothing is read until the slide is over,
+    // and the tiles are made once, for the width the board ends at.
+    void sliding_in_under_load_reads_nothing_until_it_is_over()
+    {
+        w->clips = {fresh(QStringLiteral("a.gif")), fresh(QStringLiteral("b.gif")), fresh(QStringLiteral("c.gif"))};
+        w->board->set_animated(true);
+        w->btn_side_tgl->click();
+        QTRY_VERIFY(w->_right->isHidden());
+        for (int round = 0; round < 3; ++round) {
+            w->_open_board();
+            QVERIFY(w->_truot_may);
+            const QList<board::ClipTile*> made = w->board->tiles();
+            const int width = w->board->tile_width();
+            for (int step = 0; w->_truot_may; ++step) {
+                QVERIFY(!w->board->awake());
+                for (board::ClipTile* tile : made)
+                    QCOMPARE(tile->thumb()->movie()->state(), QMovie::NotRunning);
+                starve(10 + step * 17 % 60);
+            }
+            QTRY_VERIFY(w->board->awake());
+            QCOMPARE(w->board->tiles(), made);
+            QCOMPARE(w->board->tile_width(), width);
+            for (board::ClipTile* tile : made)
+                QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+            w->btn_board_tgl->click();
+            QTRY_VERIFY(w->_right->isHidden());
+        }
+    }
+
+    // Tiles dropped while their GIFs still read frames, from their own buttons and by new clips, the board hidden
+    // and brought back, all with the loop running late: many rounds, so that a sanitized build sees any use of a
+    // tile or an animation after the board let it go.
+    void tiles_dropped_while_reading_under_load()
+    {
+        w->board->set_animated(true);
+        for (const char* name : {"r_a.gif", "r_b.gif", "r_c.gif", "r_d.gif", "r_e.gif"})
+            w->clips.append(fresh(QString::fromLatin1(name)));
+        w->_open_board();
+        QTRY_VERIFY(w->board->awake());
+        for (int round = 0; round < 10; ++round) {
+            QTRY_VERIFY(w->board->tiles()[0]->thumb()->movie()->currentFrameNumber() >= 0);
+            w->_them_clip(fresh(QStringLiteral("round_%1.gif").arg(round)).path, QStringLiteral("90p · 10 fps · 0,6 s"));
+            starve(15 + round * 7 % 40);
+            // Dropped from its own button: the board is rebuilt from inside the tile's click.
+            const QString dropped = w->board->tiles()[1]->clip().path;
+            QToolButton* drop = tile_action(w->board->tiles()[1], 2);
+            QVERIFY(drop);
+            drop->click();
+            QVERIFY(!QFileInfo::exists(dropped));
+            starve(5 + round * 11 % 50);
+            // Hidden, and back before the slide out is over.
+            w->btn_board_tgl->click();
+            starve(round * 13 % 60);
+            w->btn_board_tgl->click();
+            starve(10);
+        }
+        QTRY_VERIFY(!w->_truot_may);
+        QTRY_VERIFY(w->board->awake());
+        QCOMPARE(w->board->tiles().size(), w->clips.size());
+        for (int i = 0; i < w->clips.size(); ++i) {
+            board::ClipTile* tile = w->board->tiles()[i];
+            QCOMPARE(tile->clip().path, w->clips[w->clips.size() - 1 - i].path);
+            QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
+        }
+    }
+
+    // Saving a tile keeps its clip even when the board is rebuilt under the save dialog (a copy finishing meanwhile).
+    void save_survives_a_rebuild_under_its_dialog()
+    {
+        QTemporaryDir out;
+        w->clips = {fresh(QStringLiteral("keep me.gif"))};
+        w->_open_board();
+        const QString chosen = QDir(out.path()).filePath(QStringLiteral("kept.gif"));
+        const QPointer<board::ClipTile> tile = w->board->tiles()[0];
+        when_shown<QFileDialog>([&](QFileDialog& dialog) {
+            w->_them_clip(fresh(QStringLiteral("meanwhile.gif")).path, QStringLiteral("90p · 10 fps · 0,6 s"));
+            pick(dialog, chosen);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        QToolButton* save = tile_action(tile, 1);
+        QVERIFY(save);
+        save->click();
+        QVERIFY(tile.isNull());  // the board was rebuilt while the dialog was up
+        QCOMPARE(bytes(chosen), bytes(w->clips[0].path));
+        QCOMPARE(w->lbl_toast->text(), QStringLiteral("Saved · kept.gif"));
     }
 
     void adding_keeps_25_newest_data()
@@ -262,7 +358,7 @@ private slots:
             static_cast<QDialog&>(dialog).accept();
         });
         w->_board_save(clip);
-        QCOMPARE(title, QStringLiteral("Lưu GIF"));
+        QCOMPARE(title, QStringLiteral("Save GIF"));
         QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("tile_2.gif"));
         QCOMPARE(bytes(chosen), bytes(clip.path));
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Saved · ") + target);

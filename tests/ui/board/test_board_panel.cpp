@@ -36,7 +36,7 @@ namespace {
 
 QPoint grid_cell(ClipTile* tile)
 {
-    auto* grid = static_cast<QGridLayout*>(tile->parentWidget()->layout());
+    auto* grid = tile->parentWidget()->findChild<QGridLayout*>();
     int row = 0, column = 0, rows = 0, columns = 0;
     grid->getItemPosition(grid->indexOf(tile), &row, &column, &rows, &columns);
     return {column, row};
@@ -51,13 +51,13 @@ class TestBoardPanel : public QObject {
     QList<Clip> gifs;  // seven copies of one exported GIF, oldest first
     std::unique_ptr<ClipboardPanel> panel;
 
-    // A panel shown at a given width, its tiles laid out.
-    void open_panel(int width = 416)
+    // A panel shown at a given width, its tiles laid out; checked by the caller, so that a failure stops the test.
+    [[nodiscard]] bool open_panel(int width = 416)
     {
         panel = std::make_unique<ClipboardPanel>();
         panel->resize(width, 700);
         panel->show();
-        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        return QTest::qWaitForWindowExposed(panel.get());
     }
 
 private slots:
@@ -90,14 +90,14 @@ private slots:
     void newest_first_in_rows()
     {
         QFETCH(int, columns);
-        open_panel();
+        QVERIFY(open_panel());
         panel->set_cols(columns);
         panel->refill(gifs);
         QCOMPARE(panel->tiles().size(), gifs.size());
         for (int i = 0; i < panel->tiles().size(); ++i) {
             ClipTile* tile = panel->tiles()[i];
             QCOMPARE(tile->clip().path, gifs[gifs.size() - 1 - i].path);
-            QCOMPARE(grid_cell(tile), QPoint(i % columns, 1 + i / columns));
+            QCOMPARE(grid_cell(tile), QPoint(i % columns, i / columns));
         }
         QVERIFY(panel->empty_label()->isHidden());
         QCOMPARE(panel->grid_label()->text(), QStringLiteral("%1×%1").arg(columns));
@@ -130,11 +130,18 @@ private slots:
         QList<Clip> list = gifs.mid(0, present);
         for (int i = 0; i < missing; ++i)
             list.insert(i, board_gifs::clip_for(dir.filePath(QStringLiteral("gone_%1.gif").arg(i))));
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(list);
         QCOMPARE(panel->tiles().size(), present);
         QCOMPARE(panel->empty_label()->isVisible(), label);
         QCOMPARE(panel->empty_label()->text(), QStringLiteral("No GIFs copied in this session yet."));
+        if (label) {
+            // Centred in the board, as wide as it: the text wraps at the board's width, not in a narrow column.
+            const QWidget* viewport = panel->scroll()->viewport();
+            QTRY_COMPARE(panel->empty_label()->width(), viewport->width());
+            QCOMPARE(panel->empty_label()->height(), viewport->height());
+            QVERIFY(panel->empty_label()->alignment() & Qt::AlignCenter);
+        }
     }
 
     void tile_width_follows_the_room_data()
@@ -151,7 +158,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        open_panel(width);
+        QVERIFY(open_panel(width));
         panel->set_cols(columns);
         panel->refill(gifs.mid(0, 2));
         const int room = panel->scroll()->viewport()->width() - 6 - 8 * (columns - 1);
@@ -164,7 +171,7 @@ private slots:
 
     void resize_keeps_tiles_and_their_animation()
     {
-        open_panel(416);
+        QVERIFY(open_panel(416));
         panel->refill(gifs.mid(0, 3));
         const QList<ClipTile*> before = panel->tiles();
         QMovie* movie = before[0]->thumb()->movie();
@@ -193,7 +200,7 @@ private slots:
 
     void column_change_rebuilds()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 4));
         const int three = panel->tile_width();
         QPointer<ClipTile> old = panel->tiles()[0];
@@ -202,12 +209,12 @@ private slots:
         QVERIFY(old.isNull());
         QCOMPARE(moved.count(), 0);  // moved without a signal
         QVERIFY(panel->tile_width() < three);
-        QCOMPARE(grid_cell(panel->tiles()[3]), QPoint(3, 1));
+        QCOMPARE(grid_cell(panel->tiles()[3]), QPoint(3, 0));
     }
 
     void pause_shows_first_frames_and_is_remembered()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 3));
         for (ClipTile* tile : panel->tiles())
             QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
@@ -226,7 +233,7 @@ private slots:
         QCOMPARE(settings::get(QStringLiteral("board_animate")).toBool(), false);
 
         // The next run's board starts paused, new tiles too.
-        open_panel();
+        QVERIFY(open_panel());
         QVERIFY(!panel->animated());
         QVERIFY(!panel->play_button()->isChecked());
         panel->refill(gifs.mid(0, 2));
@@ -241,7 +248,7 @@ private slots:
 
     void hidden_board_runs_no_animation()
     {
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs);
         for (ClipTile* tile : panel->tiles())
             QTRY_COMPARE(tile->thumb()->movie()->state(), QMovie::Running);
@@ -268,7 +275,7 @@ private slots:
             QVERIFY(QFile::copy(gifs[0].path, path));
             list.prepend(board_gifs::clip_for(path));
         }
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(list);
         for (ClipTile* tile : panel->tiles())
             QTRY_VERIFY(tile->thumb()->movie()->currentFrameNumber() > 0);
@@ -306,7 +313,7 @@ private slots:
     {
         QFETCH(int, button);
         QFETCH(QString, tip);
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill(gifs.mid(0, 2));
         QTest::qWait(board::ClipboardPanel::SETTLE_MS + 20);
         ClipTile* tile = panel->tiles()[1];
@@ -345,7 +352,7 @@ private slots:
 
     void clear_all_button()
     {
-        open_panel();
+        QVERIFY(open_panel());
         QSignalSpy cleared(panel.get(), &ClipboardPanel::clear_all);
         QCOMPARE(panel->clear_button()->text(), QStringLiteral("Clear all"));
         panel->clear_button()->click();
@@ -357,7 +364,7 @@ private slots:
         QList<Clip> list{board_gifs::clip_for(gifs[0].path, QStringLiteral("720p · 12,5 fps · 3,2 s"))};
         list[0].size = 1572864;
         list[0].name = QStringLiteral("a rather long clip name that cannot fit in one small tile.gif");
-        open_panel();
+        QVERIFY(open_panel());
         panel->set_cols(5);
         panel->refill(list);
         ClipTile* tile = panel->tiles()[0];
@@ -376,7 +383,7 @@ private slots:
         // A truncated GIF and a text file named like one: a tile that draws nothing, no crash.
         const QString cut = clips::truncated(gifs[0].path, dir.filePath(QStringLiteral("cut short.gif")), 0.3);
         const QString text = clips::text_file(dir.filePath(QStringLiteral("không phải ảnh.gif")), "hello");
-        open_panel();
+        QVERIFY(open_panel());
         panel->refill({board_gifs::clip_for(cut), board_gifs::clip_for(text)});
         QCOMPARE(panel->tiles().size(), 2);
         QTest::qWait(100);

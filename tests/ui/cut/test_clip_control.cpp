@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(w->info->path, clip);
         QCOMPARE(w->total, 60);
         QCOMPARE(w->windowFilePath(), clip);
-        QVERIFY(w->lbl_status->isVisible());
-        QCOMPARE(w->_status_text->text(), QStringLiteral("Ready"));
+        // The chip speaks of the open clip, not of the file that failed.
+        QVERIFY(w->lbl_status->isHidden());
         QVERIFY(QFile::exists(path));
         // The old clip still plays.
         w->toggle_play();

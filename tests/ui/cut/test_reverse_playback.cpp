@@ -21,14 +21,16 @@ class TestReversePlayback : public QObject {
     QString clip;  // 60 numbered frames at 25 fps
     std::unique_ptr<MainWindow> w;
 
-    void open_with_range(int in, int out)
+    [[nodiscard]] bool open_with_range(int in, int out)
     {
         w->load(clip);
-        QVERIFY(fixture::wait_for_frame(*w, 0));
+        if (!fixture::wait_for_frame(*w, 0))
+            return false;
         w->seek(in);
         w->mark_in();
         w->seek(out);
         w->mark_out();
+        return true;
     }
 
     // The numbers the view shows at each play tick until playback stops.
@@ -65,7 +67,7 @@ private slots:
 
     void plays_the_range_backwards_and_stops_on_its_first_frame()
     {
-        open_with_range(10, 30);
+        QVERIFY(open_with_range(10, 30));
         w->btn_loop->setChecked(false);
         w->btn_reverse->setChecked(true);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Preview and export reversed"));
@@ -91,7 +93,7 @@ private slots:
 
     void loop_goes_round_from_out_again()
     {
-        open_with_range(20, 25);
+        QVERIFY(open_with_range(20, 25));
         w->btn_reverse->setChecked(true);
         w->toggle_play();
         QList<int> shown;
@@ -105,7 +107,7 @@ private slots:
 
     void a_moved_range_drops_the_cache_and_plays_on_in_the_new_one()
     {
-        open_with_range(10, 40);
+        QVERIFY(open_with_range(10, 40));
         w->btn_reverse->setChecked(true);
         w->toggle_play();
         QTRY_VERIFY_WITH_TIMEOUT(w->play_rev, 5000);
@@ -118,7 +120,7 @@ private slots:
 
     void the_switch_while_playing_forward_turns_playback_around()
     {
-        open_with_range(5, 50);
+        QVERIFY(open_with_range(5, 50));
         w->seek(20);
         w->toggle_play();
         QVERIFY(w->playing && !w->play_rev);

@@ -25,10 +25,10 @@ class TestTransport : public QObject {
     QString clip;  // 100 numbered frames at 25 fps, every frame a key frame
     std::unique_ptr<MainWindow> w;
 
-    void open()
+    [[nodiscard]] bool open()
     {
         w->load(clip);
-        QVERIFY(fixture::wait_for_frame(*w, 0));
+        return fixture::wait_for_frame(*w, 0);
     }
 
 private slots:
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(w->_tc(0), QStringLiteral("00:00:00"));
         QCOMPARE(w->_tc(25 * 3602 + 12), QStringLiteral("01:00:02"));  // 1 h 2.48 s at 25 fps (no clip)
         QCOMPARE(w->_tc(-40), QStringLiteral("00:00:00"));
-        open();
+        QVERIFY(open());
         w->seek(0);
         QCOMPARE(w->lbl_tc->text(), QStringLiteral("00:00:00"));
         QCOMPARE(w->lbl_total->text(), QStringLiteral("/ 00:00:03"));  // the time of frame 99
@@ -101,7 +101,7 @@ private slots:
     void play_starts_at_in_unless_inside_the_range()
     {
         QFETCH(int, from);
-        open();
+        QVERIFY(open());
         w->timeline->in_f = 20;
         w->timeline->out_f = 60;
         w->seek(from);
@@ -118,7 +118,7 @@ private slots:
 
     void without_loop_playback_stops_on_out()
     {
-        open();
+        QVERIFY(open());
         w->btn_loop->setChecked(false);
         QVERIFY(!w->loop);
         w->timeline->in_f = 10;
@@ -132,7 +132,7 @@ private slots:
 
     void with_loop_playback_goes_on_from_in()
     {
-        open();
+        QVERIFY(open());
         QVERIFY(w->loop);
         w->timeline->in_f = 10;
         w->timeline->out_f = 20;
@@ -149,7 +149,7 @@ private slots:
 
     void a_decoder_behind_the_clock_jumps_to_it_but_never_past_out()
     {
-        open();
+        QVERIFY(open());
         w->btn_loop->setChecked(false);
         w->timeline->out_f = 40;
         w->seek(0);
@@ -162,7 +162,7 @@ private slots:
 
     void stepping_moves_one_frame_and_stops_playback()
     {
-        open();
+        QVERIFY(open());
         w->seek(40);
         QVERIFY(fixture::wait_for_frame(*w, 40));
         w->step(1);
@@ -181,7 +181,7 @@ private slots:
 
     void seeking_while_playing_plays_on_from_there()
     {
-        open();
+        QVERIFY(open());
         w->toggle_play();
         w->seek(70);
         QVERIFY(w->playing);
@@ -192,7 +192,7 @@ private slots:
 
     void pump_stops_by_itself_after_a_seek()
     {
-        open();
+        QVERIFY(open());
         w->seek(50);
         QVERIFY(w->pump_timer->isActive());
         QVERIFY(fixture::wait_for_frame(*w, 50));
@@ -206,7 +206,7 @@ private slots:
 
     void pump_gives_up_on_an_engine_that_cannot_read_its_file()
     {
-        open();
+        QVERIFY(open());
         w->engine = std::make_unique<PlaybackEngine>(dir.filePath(QStringLiteral("gone.mp4")), media::PtsTable{}, 25.0,
                                                      256, 144);
         w->engine->start();
@@ -219,7 +219,7 @@ private slots:
 
     void a_drag_sends_at_most_one_seek_per_interval_and_ends_on_the_exact_frame()
     {
-        open();
+        QVERIFY(open());
         w->_pause_for_scrub();
         QVERIFY(w->_dragging);
         const int first = w->gen;
@@ -248,7 +248,7 @@ private slots:
 
     void speed_changes_the_button_the_badge_and_the_pace()
     {
-        open();
+        QVERIFY(open());
         w->toggle_play();
         QTest::qWait(100);
         w->_set_speed(1.5);
@@ -293,7 +293,7 @@ private slots:
 
     void buttons_and_keys_drive_the_transport()
     {
-        open();
+        QVERIFY(open());
         w->timeline->in_f = 10;
         w->timeline->out_f = 80;
         w->video->setFocus();
@@ -339,7 +339,7 @@ private slots:
 
     void a_paused_window_runs_no_timer()
     {
-        open();
+        QVERIFY(open());
         QTRY_VERIFY_WITH_TIMEOUT(!w->pump_timer->isActive() && !w->_thumb_timer->isActive(), 4000);
         QVERIFY(!w->play_timer->isActive());
     }

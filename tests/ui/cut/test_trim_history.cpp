@@ -21,10 +21,10 @@ class TestTrimHistory : public QObject {
     QString short_clip;  // 12 frames
     std::unique_ptr<MainWindow> w;
 
-    void open(const QString& path)
+    [[nodiscard]] bool open(const QString& path)
     {
         w->load(path);
-        QVERIFY(fixture::wait_for_frame(*w, 0));
+        return fixture::wait_for_frame(*w, 0);
     }
     QString toast() const { return w->lbl_toast->text(); }
     MainWindow::EditState state(int in, int out, double speed = 1.0, bool reverse = false) const
@@ -54,7 +54,7 @@ private slots:
 
     void nothing_to_walk_after_a_load()
     {
-        open(clip);
+        QVERIFY(open(clip));
         w->undo();
         QCOMPARE(toast(), QStringLiteral("Nothing left to undo"));
         w->redo();
@@ -64,7 +64,7 @@ private slots:
 
     void marks_toast_their_time_code_and_undo_walks_them()
     {
-        open(clip);
+        QVERIFY(open(clip));
         w->seek(50);
         w->mark_in();
         QCOMPARE(toast(), QStringLiteral("IN  00:00:02"));
@@ -98,7 +98,7 @@ private slots:
 
     void speed_and_direction_are_restored_with_the_range()
     {
-        open(clip);
+        QVERIFY(open(clip));
         w->seek(20);
         w->mark_in();
         w->_set_speed(1.5);
@@ -130,7 +130,7 @@ private slots:
 
     void a_handle_drag_records_once_and_a_playhead_drag_never()
     {
-        open(clip);
+        QVERIFY(open(clip));
         QWidget* strip = w->timeline;
         const int y = int(w->timeline->_strip().center().y());
         const auto drag = [&](double from_x, double to_x) {
@@ -150,7 +150,7 @@ private slots:
 
     void zoom_steps_and_the_logarithmic_slider()
     {
-        open(clip);
+        QVERIFY(open(clip));
         const double top = w->timeline->max_zoom();
         for (const double expected : {1.6, 2.56, 4.096}) {
             w->zoom_in();
@@ -170,7 +170,7 @@ private slots:
 
     void zoom_keeps_the_playhead_in_the_middle()
     {
-        open(clip);
+        QVERIFY(open(clip));
         w->seek(125);
         w->zoom_in();
         w->zoom_in();
@@ -184,7 +184,7 @@ private slots:
 
     void a_short_clip_cannot_zoom()
     {
-        open(short_clip);
+        QVERIFY(open(short_clip));
         QCOMPARE(w->timeline->max_zoom(), 1.0);
         w->zoom_in();
         QCOMPARE(w->timeline->zoom, 1.0);
@@ -195,7 +195,7 @@ private slots:
 
     void keys_and_buttons_mark_and_zoom()
     {
-        open(clip);
+        QVERIFY(open(clip));
         w->seek(30);
         QTest::keyClick(w.get(), Qt::Key_I);
         w->seek(60);

@@ -5,9 +5,11 @@
 #include "presentation/theme.h"
 #include "ui/main_window.h"
 #include "ui/widgets/bong_cot.h"
+#include "ui/widgets/key_button.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
@@ -28,7 +30,10 @@ class TestColumnLayout : public QObject {
     QList<int> with_right(int right) const { return {0, w->_body->width() - 1 - right, right}; }
     int right_width() const { return w->_right->isHidden() ? 0 : w->_right->width(); }
     QList<widgets::BongCot*> snapshots() const { return w->_right->findChildren<widgets::BongCot*>(); }
-    void settle() { QTRY_VERIFY(!w->_truot_may); }
+    [[nodiscard]] bool settle() const
+    {
+        return QTest::qWaitFor([this] { return !w->_truot_may; });
+    }
 
     // Drags the edge between the cut column and the right column by `dx` pixels, as the user would.
     void drag_right_edge(int dx)
@@ -91,6 +96,13 @@ private slots:
         QVERIFY(!w->_truot_may);
         const QList<int> heights = w->_right->sizes();
         QVERIFY(std::abs(heights[0] - heights[1]) <= 1 && std::abs(heights[1] - heights[2]) <= 1);
+        // However small its share, the output tier keeps its readout and its buttons whole in sight.
+        QTest::qWait(50);
+        for (QWidget* shown : {static_cast<QWidget*>(w->rows.value(QStringLiteral("range"))),
+                               static_cast<QWidget*>(w->rows.value(QStringLiteral("est"))),
+                               static_cast<QWidget*>(w->btn_copy), static_cast<QWidget*>(w->btn_export),
+                               static_cast<QWidget*>(w->btn_board)})
+            QCOMPARE(shown->visibleRegion().boundingRect(), shown->rect());
 
         // Hiding one of several tiers happens at once, the others take its height.
         w->btn_board_tgl->click();
@@ -137,13 +149,13 @@ private slots:
     void showing_a_tier_slides_in_from_nothing()
     {
         w->btn_side_tgl->click();
-        settle();
+        QVERIFY(settle());
         w->btn_board_tgl->click();
         QVERIFY(w->_truot_may);
         QVERIFY(w->_right->isVisible());
         QVERIFY(right_width() < 100);
         QVERIFY(snapshots().isEmpty());  // coming in, the column draws itself
-        settle();
+        QVERIFY(settle());
         QCOMPARE(sizes(), with_right(416));
         // Its own limits are back: the splitter keeps it at least as wide as the board needs.
         QCOMPARE(w->_right->maximumWidth(), QWIDGETSIZE_MAX);
@@ -157,9 +169,9 @@ private slots:
         QVERIFY(std::abs(dragged - 500) <= 2);
         QCOMPARE(w->_right_w, dragged);
         w->btn_side_tgl->click();
-        settle();
+        QVERIFY(settle());
         w->btn_side_tgl->click();
-        settle();
+        QVERIFY(settle());
         QCOMPARE(sizes(), with_right(dragged));
         // A narrower window takes from the cut column only.
         w->resize(1200, 900);
@@ -197,7 +209,7 @@ private slots:
         QCOMPARE(w->btn_board_tgl->isChecked(), !same_tier);
         // The column slides back from where it was.
         QVERIFY(right_width() <= partway + 2);
-        settle();
+        QVERIFY(settle());
         QVERIFY(w->_right->isVisible());
         QCOMPARE(sizes(), with_right(416));
         QVERIFY(w->_truot_goc.isEmpty());

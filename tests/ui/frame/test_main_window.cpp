@@ -155,7 +155,7 @@ private slots:
                               static_cast<QWidget*>(w->btn_reset)})
             QCOMPARE(trim->height(), 26);  // the style sheet must not stretch them past the bar
         QCOMPARE(w->btn_zoom_out->text(), QStringLiteral("−"));
-        QCOMPARE(w->btn_zoom_in->toolTip(), QStringLiteral("Phóng to  (+)"));
+        QCOMPARE(w->btn_zoom_in->toolTip(), QStringLiteral("Zoom in  (+)"));
         QCOMPARE(w->sl_zoom->objectName(), QStringLiteral("ZoomSlider"));
         QCOMPARE(w->sl_zoom->size(), QSize(108, 24));
         for (QWidget* step : {static_cast<QWidget*>(w->btn_zoom_fit), static_cast<QWidget*>(w->btn_zoom_out),
@@ -298,8 +298,10 @@ private slots:
         const QString shown = w->lbl_file->text();
         QVERIFY2(shown.startsWith(QStringLiteral("A001_C0")) && shown.endsWith(QStringLiteral("v03.mov")),
                  qPrintable(shown));
-        const int room = w->clip_strip->width() - 3 * theme::GAP - w->lbl_meta->sizeHint().width();
-        QVERIFY(w->lbl_file->fontMetrics().horizontalAdvance(shown) <= room);
+        // The label gets all the width the elided text needs: no character is cut off at its end.
+        QTRY_VERIFY(w->lbl_file->fontMetrics().horizontalAdvance(shown) <= w->lbl_file->contentsRect().width());
+        QVERIFY(w->lbl_file->contentsRect().width() - w->lbl_file->fontMetrics().horizontalAdvance(shown)
+                < w->lbl_file->fontMetrics().horizontalAdvance(QStringLiteral("WW")));  // and little is lost
 
         // A wider strip shows the whole name again.
         w->resize(1560, 900);
@@ -309,8 +311,8 @@ private slots:
     void clip_name_left_alone_without_room()
     {
         w->_clip_name = QStringLiteral("clip.mov");
-        // 40 pixels of room or less: the strip's width less three gaps and the meta text.
-        const int tight = 3 * theme::GAP + w->lbl_meta->sizeHint().width() + 40;
+        // 40 pixels of room or less: the strip's width less its margins, two gaps and the meta text.
+        const int tight = 2 * theme::PAD + 2 * theme::GAP + w->lbl_meta->sizeHint().width() + 40;
         w->lbl_file->setText(QStringLiteral("as it was"));
         w->clip_strip->resize(tight, w->clip_strip->height());
         w->_place_overlay();

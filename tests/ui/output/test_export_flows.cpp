@@ -350,6 +350,8 @@ private slots:
             w->capture_frame();
             QCOMPARE(toast(), QStringLiteral("No file open yet"));
         });
+        if (QTest::currentTestFailed())  // a check in the lambda returned from the lambda only
+            return;
         QVERIFY(alerts.isEmpty());
         QVERIFY(!w->export_thread);
     }
@@ -393,6 +395,8 @@ private slots:
             QVERIFY(export_to(target));
             QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
         });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(alerts.size(), 1);
         const QString text = plain(alerts[0]);
         QVERIFY2(text.startsWith(first_line), qPrintable(text));
@@ -478,6 +482,8 @@ private slots:
         QVERIFY(clips::text_file(dir.filePath(QStringLiteral("plain file")), "x").size());
         const QStringList alerts = answer_dialogs::alerts_during(
             [&] { QVERIFY(answer_dialogs::with_save_dialog([this] { w->capture_frame(); }, into_a_file)); });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(alerts.size(), 1);
         QCOMPARE(plain(alerts[0]), QStringLiteral("Couldn’t write the image to\n") + into_a_file);
     }

@@ -247,7 +247,8 @@ private slots:
         QTest::newRow("odd width") << "w" << "641" << QSize(640, 360) << true;
         QTest::newRow("height") << "h" << "300" << QSize(532, 300) << true;
         QTest::newRow("odd height") << "h" << "301" << QSize(534, 300) << true;
-        QTest::newRow("above the source") << "w" << "2560" << QSize(2560, 1440) << true;
+        QTest::newRow("a wider one holds at the source") << "w" << "12800" << QSize(1280, 720) << true;
+        QTest::newRow("a higher one holds at the source") << "h" << "7201" << QSize(1280, 720) << true;
         QTest::newRow("1 puts back") << "w" << "1" << QSize(852, 480) << false;
         QTest::newRow("empty puts back") << "h" << "" << QSize(852, 480) << false;
         QTest::newRow("not a number") << "w" << "12a" << QSize(852, 480) << false;

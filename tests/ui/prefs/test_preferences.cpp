@@ -272,7 +272,7 @@ private slots:
         QVERIFY(button(page, QStringLiteral("Check now")));
         // A run from source cannot install itself, and says how to update.
         QCOMPARE(w->_update_label.data(), page->findChild<QLabel*>(QStringLiteral("PrefCardFoot")));
-        QCOMPARE(w->_update_label->text(), QStringLiteral("Đang chạy từ mã nguồn nên phải cập nhật bằng tay."));
+        QCOMPARE(w->_update_label->text(), QStringLiteral("Running from a source build, so updates are by hand."));
         auto* automatic = page->findChild<QCheckBox*>();
         QCOMPARE(automatic->text(), QStringLiteral("Check when the app opens"));
         QVERIFY(automatic->isChecked());

@@ -69,10 +69,10 @@ class TestUpdateFlows : public QObject {
     std::unique_ptr<MainWindow> w;
     std::unique_ptr<QDialog> prefs;
 
-    void check(bool manual)
+    [[nodiscard]] bool check(bool manual)
     {
         w->check_update(manual);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->_checking, 5000);
+        return QTest::qWaitFor([this] { return !w->_checking; }, 5000);
     }
 
 private slots:
@@ -101,7 +101,7 @@ private slots:
         settings::set(QStringLiteral("update_checked_at"), 0.0);
         Boxes boxes;
         boxes.watch();
-        check(true);
+        QVERIFY(check(true));
         const QString message = QStringLiteral("You’re on the latest version (3.7.18).");
         QCOMPARE(w->_update_label->text(), message);
         QCOMPARE(w->lbl_toast->text(), message);
@@ -137,7 +137,7 @@ private slots:
         feed->route(LATEST, release(QStringLiteral("v3.7.19"), notes));
         Boxes boxes;
         boxes.watch();
-        check(manual);
+        QVERIFY(check(manual));
         QCOMPARE(w->_update_label->text(), QStringLiteral("Version 3.7.19 is out."));
         QTRY_COMPARE(boxes.texts.size(), 1);
         QCOMPARE(boxes.buttons, QList<int>{1});  // OK only: no install offer
@@ -145,7 +145,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Version 3.7.19 is out (you have 3.7.18).")), qPrintable(text));
         QVERIFY2(text.contains(shown.toHtmlEscaped()), qPrintable(text));
         QVERIFY2(!text.contains(hidden), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("Đang chạy từ mã nguồn nên phải cập nhật bằng tay.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Running from a source build, so updates are by hand.")), qPrintable(text));
     }
 
     // A failed check is never taken for "up to date"; at start it shows only on the Updates page.
@@ -163,7 +163,7 @@ private slots:
         feed->route(LATEST, {500, "{\"message\":\"Server Error\"}"});
         Boxes boxes;
         boxes.watch();
-        check(manual);
+        QVERIFY(check(manual));
         QVERIFY2(w->_update_label->text().startsWith(QStringLiteral("Couldn’t check for updates: ")),
                  qPrintable(w->_update_label->text()));
         QTest::qWait(200);
@@ -183,7 +183,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(feed->requests().size() - before, 1);
         // Once the answer is in, a new request starts a new check.
-        check(true);
+        QVERIFY(check(true));
         QCOMPARE(feed->requests().size() - before, 2);
     }
 
@@ -192,7 +192,7 @@ private slots:
         prefs.reset();
         QVERIFY(!w->_update_label);
         feed->route(LATEST, release(QStringLiteral("v3.7.18"), QString()));
-        check(true);  // nothing to write to, nothing breaks
+        QVERIFY(check(true));  // nothing to write to, nothing breaks
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("You’re on the latest version (3.7.18)."));
     }
 
@@ -227,7 +227,7 @@ private slots:
         QVERIFY(!app::_installed_copy(build, bin));
         QVERIFY(!app::_installed_copy(root.filePath(QStringLiteral("gone")), root.filePath(QStringLiteral("gone"))));
         // This test runs from its build folder.
-        QCOMPARE(app::manual_update_hint(), updater::manual_hint());
+        QCOMPARE(app::manual_update_hint(), QStringLiteral("Running from a source build, so updates are by hand."));
     }
 
     void cleanupTestCase()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -409,6 +410,65 @@ private slots:
         QCOMPARE(line->_tick_label(61, false), QStringLiteral("01:01"));
     }
 
+    // Every label the ruler draws is the clip's own time of its tick, minutes:seconds(:frames), whatever the
+    // length and the zoom. The rate is a fraction, so the expected time is worked out in whole numbers.
+    void ruler_labels_are_the_clips_time_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("rate_num");
+        QTest::addColumn<int>("rate_den");
+        QTest::addColumn<bool>("zoomed");
+        const struct {
+            const char* name;
+            int frames, num, den;
+        } clips[] = {{"0.5 s at 25", 13, 25, 1},
+                     {"1 s at 25", 25, 25, 1},
+                     {"1 s at 29.97", 30, 30000, 1001},
+                     {"4 s at 30", 120, 30, 1},
+                     {"4 s at 23.976", 96, 24000, 1001},
+                     {"10 min at 25", 15000, 25, 1},
+                     {"10 min at 29.97", 17982, 30000, 1001}};
+        for (const auto& clip : clips)
+            for (const bool zoomed : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(clip.name),
+                                                                      zoomed ? QStringLiteral("zoomed in")
+                                                                             : QStringLiteral("whole clip"))))
+                    << clip.frames << clip.num << clip.den << zoomed;
+    }
+
+    void ruler_labels_are_the_clips_time()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, rate_num);
+        QFETCH(int, rate_den);
+        QFETCH(bool, zoomed);
+        line->resize(960 + 2 * Timeline::PAD, line->height());
+        line->set_clip(frames, double(rate_num) / rate_den, 0);
+        if (zoomed)
+            line->set_zoom(line->max_zoom(), frames * 2 / 3);
+        const std::vector<Timeline::Tick> ticks = line->_ruler_ticks();
+        QStringList labels;
+        const auto two = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+        for (const Timeline::Tick& tick : ticks) {
+            QVERIFY(tick.frame >= line->view_start && tick.frame <= line->view_start + line->view_len());
+            if (!tick.major)
+                continue;
+            // The second the frame is shown in, and the frame's place among the frames shown in that second.
+            const qint64 second = qint64(tick.frame) * rate_den / rate_num;
+            const qint64 first_of_second = (second * rate_num + rate_den - 1) / rate_den;
+            QString expected = QStringLiteral("%1:%2").arg(two(second / 60), two(second % 60));
+            const int step = line->_major_step();
+            if (qint64(step) * rate_den < qint64(rate_num))
+                expected += QLatin1Char(':') + two(tick.frame - first_of_second);
+            else  // a step of whole seconds marks whole seconds: the minute mark reads 01:00
+                QCOMPARE(second % qRound64(double(step) * rate_den / rate_num), 0);
+            QCOMPARE(tick.label, expected);
+            labels << tick.label;
+        }
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u' ')));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());  // no two alike
+    }
+
     void badge_text()
     {
         line->set_clip(100, 25, 0);
@@ -416,7 +476,7 @@ private slots:
         line->out_f = 69;
         QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s"));
         line->set_speed(1.5, true);
-        QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  150%  ·  NGƯỢC"));
+        QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  150%  ·  REVERSED"));
         line->set_speed(0.3, false);
         QCOMPARE(line->_badge_text(), QStringLiteral("2,4 s  ·  30%"));
     }
