@@ -61,6 +61,7 @@ qint64 ExportThread::export_fitted()
             throw vellumo::Error(failure.section(QStringLiteral(": "), 1), words);
         _written = part.frames_written();
         _damaged = part.frames_damaged();
+        _gaps = part.gaps_closed();
         return std::int64_t(bytes);
     };
     // Fitted beside the destination, then moved into place as one step while this worker owns it.

@@ -35,6 +35,11 @@ constexpr int DECODER_THREADS = 8;
 
 using av::FilterChain;
 
+// A jump in a stream's time stamps past both of these (frames of the stream's rate or its packets' length,
+// and seconds) is a gap in the file: no source pauses that long between two frames it means to show.
+constexpr std::int64_t GAP_FRAMES = 1000;
+constexpr double GAP_SECONDS = 60.0;
+
 // One run's FFmpeg state: the source, the graph or graphs, the writer and the counters.
 struct ExportThread::Pipeline {
     ExportThread& job;
@@ -57,6 +62,8 @@ struct ExportThread::Pipeline {
     std::int64_t fed_end = 0;  // end of the last frame fed, in the source's time base
     std::int64_t concealed = 0;     // frames fed that the decoder patched up, in this pass
     std::int64_t lost_at_ends = 0;  // frames missing at the stretch's ends, in this pass
+    std::int64_t closed = 0;        // time taken out of the stretch's gaps so far, in the source's time base
+    std::int64_t gaps = 0;          // gaps closed, in this pass
     std::int64_t written = 0;  // frames written in the build phase, for progress
     std::int64_t expected;
     std::atomic<bool> abandoned{false};  // the run ended: what runs ahead stops
@@ -309,6 +316,19 @@ struct ExportThread::Pipeline {
     // Feeds one decoded frame at `pts`, counted from the start of the stretch in the source's time base.
     void feed_decoded(AVFrame* decoded, std::int64_t pts, std::int64_t length)
     {
+        pts -= closed;
+        if (first_fed != AV_NOPTS_VALUE) {
+            // A jump in time far beyond a frame's length is a gap in the file, not time to show the last
+            // picture for: closed up, so that the pictures after it follow on.
+            const std::int64_t step = std::max<std::int64_t>(length, decoded->pkt_duration);
+            const double time_base = av_q2d(stretch->source().stream->time_base);
+            const std::int64_t gap = pts - fed_end;
+            if (gap > std::max<std::int64_t>(GAP_FRAMES * step, std::llround(GAP_SECONDS / time_base))) {
+                closed += gap;
+                pts -= gap;
+                job._gaps = std::max<std::int64_t>(job._gaps, ++gaps);
+            }
+        }
         if (first_fed == AV_NOPTS_VALUE && !skim() && pts >= length) {
             // The stretch's first pictures were lost (a damaged start, a destroyed key frame): the first
             // good one stands in for them, as the one before a damaged picture does in the middle.
@@ -361,6 +381,8 @@ struct ExportThread::Pipeline {
         fed_end = 0;
         concealed = 0;
         lost_at_ends = 0;
+        closed = 0;
+        gaps = 0;
         stretch = std::move(next);
     }
 
@@ -392,7 +414,7 @@ struct ExportThread::Pipeline {
         // Pictures lost at the stretch's end, where the stream says it still has some: the last good one
         // stands in for them.
         const std::int64_t length = stretch->frame_length();
-        const std::int64_t lost = std::min<std::int64_t>(stretch_end, stream_end(source)) - fed_end;
+        const std::int64_t lost = std::min<std::int64_t>(stretch_end, stream_end(source)) - (fed_end + closed);
         if (lost >= length) {
             stand_in(std::llround(static_cast<double>(lost) / static_cast<double>(length)));
             fed_end += lost;

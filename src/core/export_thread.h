@@ -60,6 +60,8 @@ public:
     void set_threads(int count) { _threads = std::max(1, count); }
     // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
     std::int64_t frames_damaged() const { return _damaged; }
+    // Jumps in the source's time stamps far beyond a frame's length that were closed up instead of filled.
+    std::int64_t gaps_closed() const { return _gaps; }
 
 private:
     struct Pipeline;
@@ -88,6 +90,7 @@ private:
     std::atomic<std::int64_t> _written{0};
     int _threads;
     std::atomic<std::int64_t> _damaged{0};
+    std::atomic<std::int64_t> _gaps{0};
     std::mutex _part_lock;
     ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
     std::optional<encoder::Settings> _fitted;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <sys/stat.h>
 
 namespace file_checks {
@@ -23,11 +22,20 @@ QByteArray absolute(const QString& path)
 }
 
 // "file:x.mp4", "pipe:0", "concat:a|b", "http://…": FFmpeg would take the part before the colon as a
-// protocol. One letter before it is a drive on Windows.
+// protocol (a letter, then letters, digits, "+", "-" or "."). One letter before it is a drive on Windows.
+// No static pattern: workers that are never joined may still ask while the process ends.
 bool reads_as_address(const QString& path)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-    return scheme.match(path).hasMatch();
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    if (colon < 2 || !path.at(0).isLetter() || path.at(0).unicode() > 0x7f)
+        return false;
+    for (qsizetype i = 1; i < colon; ++i) {
+        const char16_t c = path.at(i).unicode();
+        const bool allowed = (c < 0x80 && QChar(c).isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.';
+        if (!allowed)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace

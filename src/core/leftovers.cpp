@@ -18,13 +18,23 @@ namespace leftovers {
 
 namespace {
 
-QMutex register_lock;  // the threads of this process; flock() keeps other processes out
-QString register_path;
+// Never destroyed: an export cut loose may still end while the process does.
+QMutex& register_lock()  // the threads of this process; flock() keeps other processes out
+{
+    static auto* lock = new QMutex;
+    return *lock;
+}
+
+QString& register_path()
+{
+    static auto* path = new QString;
+    return *path;
+}
 
 // The register, locked against other processes for the life of this object.
 class Locked {
 public:
-    Locked() : _fd(register_path.isEmpty() ? -1 : ::open(QFile::encodeName(register_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    Locked() : _fd(register_path().isEmpty() ? -1 : ::open(QFile::encodeName(register_path()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
     {
         if (_fd >= 0 && ::flock(_fd, LOCK_EX) != 0) {
             ::close(_fd);
@@ -128,13 +138,13 @@ int sweep(const QString& folder)
 
 void keep_register_in(const QString& folder)
 {
-    const QMutexLocker guard(&register_lock);
-    register_path = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral(".temporaries"));
+    const QMutexLocker guard(&register_lock());
+    register_path() = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral(".temporaries"));
 }
 
 int sweep_registered()
 {
-    const QMutexLocker guard(&register_lock);
+    const QMutexLocker guard(&register_lock());
     const Locked file;
     if (!file.ok())
         return 0;
@@ -158,7 +168,7 @@ Registered::Registered(const QString& destination)
             QByteArray::number(QDateTime::currentSecsSinceEpoch()) + '\t' +
             QUrl::toPercentEncoding(QFileInfo(destination).absoluteFilePath()))
 {
-    const QMutexLocker guard(&register_lock);
+    const QMutexLocker guard(&register_lock());
     const Locked file;
     if (!file.ok())
         return;
@@ -169,7 +179,7 @@ Registered::Registered(const QString& destination)
 
 Registered::~Registered()
 {
-    const QMutexLocker guard(&register_lock);
+    const QMutexLocker guard(&register_lock());
     const Locked file;
     if (!file.ok())
         return;

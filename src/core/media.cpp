@@ -83,7 +83,10 @@ MediaInfo probe(const QString& path)
 
     MediaInfo info;
     info.path = path;
-    info.name = QFileInfo(path).fileName();
+    // A file held open for its exact name (/proc/self/fd/N) is named by what it is.
+    const QFileInfo file(path);
+    info.name = file.isSymLink() && path.startsWith(QLatin1String("/proc/self/fd/")) ? QFileInfo(file.symLinkTarget()).fileName()
+                                                                                     : file.fileName();
 
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num != 0 && rate.den != 0 && av_q2d(rate) != 0.0)
@@ -109,7 +112,6 @@ MediaInfo probe(const QString& path)
     if (const char* pix_fmt = av_get_pix_fmt_name(context->pix_fmt))
         info.pix_fmt = QString::fromUtf8(pix_fmt);
 
-    const QFileInfo file(path);
     info.size_bytes = file.exists() ? file.size() : 0;
     return info;
 }

@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include "arguments.h"
 #include "console.h"
 #include "modes.h"
 #include "ui/startup.h"
@@ -15,9 +16,7 @@ int vellumo_main(int argc, char** argv)
     console::use_utf8();
     av_log_set_level(AV_LOG_FATAL);  // the modes report failures in their own words
 
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    const QStringList args = arguments::exact(argc, argv).mid(1);
 
     // The first flag in this order wins, wherever it stands on the command line.
     if (args.contains(QLatin1String("--info")))

@@ -1,4 +1,5 @@
 // "--export SOURCE -o OUT.gif …": the export engine without a window, for scripts.
+#include "arguments.h"
 #include "console.h"
 #include "core/encoder.h"
 #include "core/error.h"
@@ -165,7 +166,7 @@ int export_gif(int argc, char** argv)
     leftovers::sweep_registered();
     Request request;
     try {
-        request = parse(QCoreApplication::arguments());
+        request = parse(arguments::exact(argc, argv));
     } catch (const BadArguments& bad) {
         std::fprintf(stderr, "%s\n%s", qPrintable(bad.message), USAGE);
         return 2;
@@ -203,9 +204,10 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;
     }
-    const QString damaged = job.frames_damaged() > 0
-                                ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
-                                : QString();
+    QString damaged = job.frames_damaged() > 0 ? QStringLiteral(", %1 frame hỏng (đã bỏ qua)").arg(job.frames_damaged())
+                                               : QString();
+    if (job.gaps_closed() > 0)
+        damaged += QStringLiteral(", %1 chỗ thời gian nhảy vọt (đã nối liền)").arg(job.gaps_closed());
     const encoder::Settings& made = job.made_with();
     if (request.max_size)
         console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(made.quality));

@@ -55,6 +55,9 @@ bool alert(QWidget* parent, const QString& text, bool ask)
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
+    // Desktop styles give standard buttons a stock icon; the program's other buttons carry none.
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     return clicked && (clicked == box.button(QMessageBox::Yes) || clicked == box.button(QMessageBox::Ok));

@@ -1,6 +1,7 @@
 // Damaged sources: damage at the ends of a stretch keeps the GIF's length (pictures lost at the start or the
 // end are stood in by the nearest good one, as in the middle, and counted); a stream that changes its picture
-// size midway is scaled to its first size; what the fuzzer found ends in a result.
+// size midway is scaled to its first size; a huge jump in time stamps is closed; what the fuzzer found ends
+// in a result.
 #include "core/export_thread.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
@@ -9,6 +10,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// 160×90 at 12.5 fps with `engine`.
+encoder::Settings small(encoder::Engine engine)
+{
+    encoder::Settings settings;
+    settings.engine = engine;
+    settings.width = 160;
+    settings.height = 90;
+    settings.fps = 12.5;
+    return settings;
+}
+
+}  // namespace
 
 class TestExportDamage : public QObject {
     Q_OBJECT
@@ -52,11 +68,7 @@ private slots:
         QFETCH(int, frames);
         QFETCH(int, least_damage);
         for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
-            encoder::Settings settings;
-            settings.engine = engine;
-            settings.width = 160;
-            settings.height = 90;
-            settings.fps = 12.5;
+            const encoder::Settings settings = small(engine);
             const QString gif = path(QStringLiteral("%1 %2.gif").arg(QTest::currentDataTag()).arg(int(engine)));
             ExportThread job(source, gif, 0.0, 8.0, settings);
             QString failure;
@@ -84,18 +96,33 @@ private slots:
         const QString ts = path(QStringLiteral("đổi cỡ.ts"));
         QCOMPARE(clips::ffmpeg({"-f", "concat", "-safe", "0", "-i", list, "-c", "copy", ts}), QString());
 
-        encoder::Settings settings;
-        settings.width = 160;
-        settings.height = 90;
-        settings.fps = 12.5;
         const QString gif = path(QStringLiteral("đổi cỡ.gif"));
-        ExportThread job(ts, gif, 0.0, 4.0, settings);
+        ExportThread job(ts, gif, 0.0, 4.0, small(encoder::Settings{}.engine));
         job.run();
         const gif_reader::Gif read = gif_reader::read(gif);
         QCOMPARE(read.frames.size(), 50);
         QCOMPARE(job.frames_damaged(), 0);
         // The second half shows the larger picture scaled down, not the last small one held.
         QVERIFY(clips::mean_difference(read.frames.at(30), read.frames.at(45)) > 1.0);
+    }
+
+    // Two seconds whose time stamps jump by 100,000 s halfway: the gap is closed, not filled for 27 hours.
+    void a_jump_in_time_is_a_gap_closed()
+    {
+        const QString jump = path(QStringLiteral("nhảy.mkv"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25", "-frames:v", "50", "-vf",
+                                "setpts='if(gte(N,25),PTS+100000/TB,PTS)'", "-c:v", "libx264", "-g", "10",
+                                "-fps_mode", "passthrough", jump}),
+                 QString());
+        for (const encoder::Engine engine : {encoder::Engine::vellumo, encoder::Engine::ffmpeg}) {
+            const encoder::Settings settings = small(engine);
+            const QString gif = path(QStringLiteral("nhảy %1.gif").arg(int(engine)));
+            ExportThread job(jump, gif, 0.0, 100002.0, settings);  // the whole clip, as its container says
+            job.run();
+            QCOMPARE(gif_reader::read(gif).frames.size(), 25);
+            QCOMPARE(job.gaps_closed(), 1);
+            QCOMPARE(job.frames_damaged(), 0);
+        }
     }
 
     // What the fuzzer found, replayed through a whole export as the program runs it; the sanitized build

@@ -5,6 +5,7 @@
 #include "support/clips.h"
 
 #include <QDir>
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,20 @@ namespace {
 
 const QColor TRACK_BG(0x15, 0x15, 0x17);  // the empty strip
 const QColor VIEW_BG(0x1e, 0x1e, 0x1e);   // the window behind the picture
+
+// The pixels of an area in about the status chip's green ("Ready").
+int green_pixels(const QImage& shot, const QRect& area)
+{
+    const QColor green(0x30, 0xd1, 0x58);
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            found += std::abs(pixel.red() - green.red()) < 40 && std::abs(pixel.green() - green.green()) < 40
+                     && std::abs(pixel.blue() - green.blue()) < 40;
+        }
+    return found;
+}
 
 // Waits for the main window and a clip in it; the strip it found.
 std::optional<QRect> wait_for_clip(Session& session)
@@ -170,6 +185,8 @@ private slots:
         const QImage shot = session.shot();
         QCOMPARE(cut::strip(shot), strip);
         QVERIFY(cut::filled(shot, cut::view_middle(*strip), VIEW_BG) > 0.9);
+        // The top bar (above the clip strip and the picture) shows no "Ready" chip: the open clip is as it was.
+        QCOMPARE(green_pixels(shot, QRect(0, 0, shot.width(), 80)), 0);
         QVERIFY(session.running());
     }
 };

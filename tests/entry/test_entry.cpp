@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QUrl>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -164,6 +165,33 @@ private slots:
         QCOMPARE(result.code, 0);
     }
 
+    // A name whose bytes are not UTF-8 opens that very file, in both modes that read one.
+    void a_name_that_is_not_utf8_opens_that_file_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("last_line");  // how the run's last line starts
+        QTest::newRow("--selftest") << "--selftest" << "xuất GIF OK — 256x144";
+        QTest::newRow("--export") << "--export" << _dir.path();
+    }
+    void a_name_that_is_not_utf8_opens_that_file()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, last_line);
+        const QByteArray name = QFile::encodeName(_dir.path()) + "/bad\xff\xfe" "bytes.mp4";
+        ::unlink(name.constData());
+        QVERIFY(::link(QFile::encodeName(_clip).constData(), name.constData()) == 0);
+        // QProcess hands arguments on as text; the shell hands on the bytes printf makes.
+        QProcess process;
+        const QString script = QStringLiteral("exec \"$0\" \"$1\" \"$(printf '%s/bad\\377\\376bytes.mp4' \"$2\")\" -o \"$2/lạ.gif\"");
+        process.start(QStringLiteral("/bin/sh"), {"-c", script, qEnvironmentVariable("VELLUMO_BINARY"), mode, _dir.path()});
+        QVERIFY(process.waitForFinished(60000));
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(process.exitCode() == 0, qPrintable(lines.join('\n') + QString::fromUtf8(process.readAllStandardError())));
+        QVERIFY2(lines.value(lines.size() - 1).startsWith(last_line), qPrintable(lines.join('\n')));
+        if (mode == QLatin1String("--selftest"))
+            QCOMPARE(lines.value(0), QString::fromUtf8("bad\uFFFD\uFFFDbytes.mp4: 256x144 · 29.97 fps · H.264"));
+    }
+
     void selftest_of_a_stream_without_duration_exports_one_second()
     {
         clips::Spec raw;
@@ -253,6 +281,18 @@ private slots:
         const Run result = run({"--export", damaged, "-o", gif});
         QCOMPARE(result.code, 0);
         QVERIFY2(QRegularExpression(QStringLiteral(" byte, [1-9][0-9]* frame hỏng \\(đã bỏ qua\\)$")).match(result.lines.last()).hasMatch(),
+                 qPrintable(result.lines.last()));
+    }
+
+    void export_mode_reports_a_gap_it_closed()
+    {
+        const QString jump = _dir.filePath(QStringLiteral("nhảy thời gian.mkv"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25", "-frames:v", "50", "-vf",
+                                "setpts='if(gte(N,25),PTS+100000/TB,PTS)'", "-c:v", "libx264", "-fps_mode", "passthrough", jump}),
+                 QString());
+        const Run result = run({"--export", jump, "-o", _dir.filePath(QStringLiteral("nối liền.gif"))});
+        QCOMPARE(result.code, 0);
+        QVERIFY2(result.lines.last().endsWith(QStringLiteral(" byte, 1 chỗ thời gian nhảy vọt (đã nối liền)")),
                  qPrintable(result.lines.last()));
     }
 

@@ -6,21 +6,30 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWindow>
-#include <functional>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Runs `act` on the message box once it is up and waiting.
-void when_shown(const std::function<void(QMessageBox&)>& act)
-{
-    modal::when_shown([act](QWidget* dialog) { act(*qobject_cast<QMessageBox*>(dialog)); });
-}
+using modal::when_shown;
+
+// Dialog buttons with the style's stock icons, as X11 desktops draw them.
+class StockIconStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 std::unique_ptr<QTextDocument> rendered(const QString& rich)
 {
@@ -35,7 +44,11 @@ class TestAlert : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qApp->setStyleSheet(theme::QSS()); }
+    void initTestCase()
+    {
+        QApplication::setStyle(new StockIconStyle);
+        qApp->setStyleSheet(theme::QSS());
+    }
 
     void spaced_data()
     {
@@ -115,9 +128,9 @@ private slots:
         QWidget parent;
         parent.show();
         QString title, text, informative;
-        bool logo = false, rich = false, owned = false;
+        bool logo = false, rich = false, owned = false, bare = false;
         int buttons = 0;
-        when_shown([&](QMessageBox& box) {
+        when_shown<QMessageBox>([&](QMessageBox& box) {
             title = box.windowTitle();
             text = box.text();
             informative = box.informativeText();
@@ -125,6 +138,9 @@ private slots:
             rich = box.textFormat() == Qt::RichText;
             owned = box.parentWidget() == &parent;
             buttons = int(box.buttons().size());
+            // No stock icon on OK, Yes or No: the program's other buttons carry none either.
+            const QList<QAbstractButton*> all = box.buttons();
+            bare = std::all_of(all.begin(), all.end(), [](QAbstractButton* button) { return button->icon().isNull(); });
             if (how == QLatin1String("escape"))
                 QTest::keyClick(&box, Qt::Key_Escape);
             else if (how == QLatin1String("enter"))
@@ -144,6 +160,7 @@ private slots:
         QVERIFY(rich);
         QVERIFY(owned);
         QCOMPARE(buttons, ask ? 2 : 1);
+        QVERIFY(bare);
     }
 };
 

@@ -9,10 +9,12 @@
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/timeline.h"
 
+#include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -79,6 +81,15 @@ QFrame* MainWindow::_build_transport()
         connect(action, &QAction::triggered, this, [this, value = choice.value] { _set_speed(value); });
     }
     connect(_speed_menu, &QMenu::aboutToShow, this, [this] { _sync_speed_menu(); });
+    // The open menu holds the pointer, so on X11 the button never hears it leave and would keep its hover.
+    connect(_speed_menu, &QMenu::aboutToHide, btn_speed, [this] {
+        QTimer::singleShot(0, btn_speed, [this] {
+            if (!btn_speed->rect().contains(btn_speed->mapFromGlobal(QCursor::pos()))) {
+                btn_speed->setAttribute(Qt::WA_UnderMouse, false);
+                btn_speed->update();
+            }
+        });
+    });
     btn_speed->setMenu(_speed_menu);
 
     btn_grab = square_button("camera", "play.grab", 20, 30);

@@ -1,0 +1,14 @@
+// The command line as texts, with file names kept exact: a name whose bytes are no text in the system's
+// encoding (a file named on a system with another one) would come back as another name.
+#pragma once
+
+#include <QStringList>
+
+namespace arguments {
+
+// argv as texts, the program first. An argument that does not survive the round trip through a text but
+// names an existing file is opened once (without reading it) and given as the path through that open file
+// (/proc/self/fd/N on Linux), which opens exactly that file; anything else is decoded as usual.
+QStringList exact(int argc, char** argv);
+
+}  // namespace arguments
