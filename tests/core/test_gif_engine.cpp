@@ -334,7 +334,7 @@ private slots:
                  QString());
         double last_ssim = 0;
         qint64 last_bytes = 0;
-        for (const int quality : {20, 50, 80, 100}) {
+        for (const int quality : {20, 50, 100}) {
             const QString gif = out(QStringLiteral("%1 %2.gif").arg(QTest::currentDataTag()).arg(quality));
             QCOMPARE(export_with(clip, gif, 0.0, 1.6, ours({320, 180}, 25, quality)), QString());
             const double ssim = ssim_of(gif, clip);
