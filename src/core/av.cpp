@@ -135,6 +135,7 @@ void flush(Source& source)
 namespace {
 
 constexpr std::int64_t UNINDEXED_SEEK_MARGIN_S = 2;
+constexpr std::int64_t REORDERED_SEEK_MARGIN = 16;  // frames
 
 }  // namespace
 
@@ -153,9 +154,22 @@ int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_
         std::int64_t target = pts[index];
         if (source.format->iformat->flags & AVFMT_TS_DISCONT)
             target -= av_rescale_q(UNINDEXED_SEEK_MARGIN_S, AVRational{1, 1}, source.stream->time_base);
+        // An index of decoding times puts a key frame ahead of the pictures shown before it (the B-frames
+        // decoded after it): aim earlier by more than a run of them.
+        const AVRational rate = source.stream->avg_frame_rate;
+        // Not before the first frame: such an index would fail the seek and leave the demuxer where it stood.
+        if (source.timed_by_decoding && rate.num > 0 && rate.den > 0)
+            target = std::max(target - av_rescale_q(REORDERED_SEEK_MARGIN, av_inv_q(rate), source.stream->time_base), pts.front());
         return av_seek_frame(source.format.get(), source.stream->index, target, AVSEEK_FLAG_BACKWARD);
     }
-    const double seconds = start_seconds(source.stream) + static_cast<double>(index) / fps;
+    return seek_seconds(source, start_seconds(source.stream) + static_cast<double>(index) / fps);
+}
+
+int seek_seconds(Source& source, double seconds)
+{
+    if (source.format->iformat->flags & AVFMT_TS_DISCONT)
+        seconds -= UNINDEXED_SEEK_MARGIN_S;
+    seconds = std::max(seconds, start_seconds(source.stream));
     return av_seek_frame(source.format.get(), -1, static_cast<std::int64_t>(seconds * AV_TIME_BASE),
                          AVSEEK_FLAG_BACKWARD);
 }
@@ -185,6 +199,11 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every
         if (received == 0) {
             if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
                 ++source.damaged;
+            if (source.timed_by_decoding && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                const AVRational rate = source.stream->avg_frame_rate;
+                const std::int64_t slot = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), source.stream->time_base) : 0;
+                frame->best_effort_timestamp -= decoder->has_b_frames * slot;
+            }
             return true;
         }
         if (received == AVERROR_EOF)
@@ -213,6 +232,7 @@ bool decode(Source& source, AVFrame* frame, std::int64_t skip_before, bool every
         }
         failed_reads = 0;
         if (packet->stream_index == source.stream->index) {
+            source.timed_by_decoding = source.timed_by_decoding || (packet->pts == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE);
             const bool skipped =
                 !every_packet && packet->pts != AV_NOPTS_VALUE &&
                 ((skip_before != AV_NOPTS_VALUE && packet->pts < skip_before) || (source.unneeded && source.unneeded(packet->pts, packet->duration)));

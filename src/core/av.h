@@ -168,6 +168,9 @@ struct Source {
     bool filters_shrink = false;  // the filters hand out smaller pictures in square pixels
     std::int64_t damaged = 0;  // pictures next_frame found damaged: skipped, or delivered with flaws concealed
     bool intra_only = false;   // every frame stands alone (ProRes, MJPEG, DNxHD): none refers to another
+    // Some packets carry only their decoding time (MPEG-4 ASP in AVI): a picture is then timed by the packet
+    // that brought it out, which runs the decoder's reordering delay ahead of the picture's own slot.
+    bool timed_by_decoding = false;
     // Packets, by time stamp and duration (0 when unknown), whose pictures the caller has no use for;
     // next_frame treats them like those timed before its `skip_before`. Empty: every packet counts.
     std::function<bool(std::int64_t pts, std::int64_t duration)> unneeded;
@@ -186,6 +189,9 @@ double start_seconds(const AVStream* stream);
 // on the video stream when the table has the entry, else to index ÷ fps seconds after the first frame.
 // Returns FFmpeg's code; the decoder's buffered frames are left to the caller.
 int seek_frame(Source& source, const std::vector<std::int64_t>& pts, std::int64_t index, double fps);
+// Seeks the file backward to the key frame at or before `seconds` of stream time (first frame's time
+// included), aiming earlier where the format has no index. Returns FFmpeg's code.
+int seek_seconds(Source& source, double seconds);
 
 // The displayed size of the pictures next_frame hands out, as the stream describes them.
 QSize shown_size(const Source& source);

@@ -124,7 +124,7 @@ QSize Preset::out_size(int src_w, int src_h) const
     if (src_w <= 0 || src_h <= 0)
         return {0, 0};
     const int h = std::min(height, src_h);
-    return {even(static_cast<double>(src_w) * h / src_h), even(h)};
+    return {side(static_cast<double>(src_w) * h / src_h, src_w), side(h, src_h)};
 }
 
 Settings Preset::settings(int src_w, int src_h) const
@@ -144,6 +144,11 @@ int even(double n)
     if (rounded % 2 != 0)
         --rounded;
     return static_cast<int>(std::max<std::int64_t>(2, rounded));
+}
+
+int side(double n, int source)
+{
+    return source > 0 ? std::min(even(n), source) : even(n);
 }
 
 int nearest_fps_index(double fps)

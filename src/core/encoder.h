@@ -84,6 +84,9 @@ inline constexpr std::array<double, 8> FPS_STEPS{5.0, 8.0, 10.0, 12.5, 15.0, 20.
 // Nearest integer (halves to even), minus one when odd, at least 2: FFmpeg's scaler passes through a
 // chroma-subsampled format and shifts an odd side by one column.
 int even(double n);
+// A side of the GIF for a source side of `source` pixels: `even`, yet never larger than the source, so
+// a side of one pixel stays one (a GIF is never larger than what it was made from).
+int side(double n, int source);
 
 // The index of the step closest to `fps`; the lower one on a tie.
 int nearest_fps_index(double fps);

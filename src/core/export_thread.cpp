@@ -75,10 +75,10 @@ struct ExportThread::Pipeline {
         av::Source source = open();
         if (job._settings.engine == encoder::Engine::vellumo) {
             gif::require_memory(out_size(), job._threads - 1);
-            engine.emplace(job._destination, out_size(), job._settings, expected, job._threads - 1);
+            engine.emplace(job._destination, out_size(), job._settings, expected, job.timing(), job._threads - 1);
             engine->on_written([this] { count_written(); });
         } else {
-            writer.emplace(job._destination, out_size(), job._settings.fps);
+            writer.emplace(job._destination, out_size(), job.timing());
         }
         // The next pass's source is opened and decoded up to the stretch while this pass runs.
         if (engine && engine->passes() > 1)
@@ -126,13 +126,18 @@ struct ExportThread::Pipeline {
             throw Cancelled{};
     }
 
-    // setpts (only when the speed changes), then fps.
+    // setpts (only when the speed changes), then fps. Each output slot shows what a viewer sees at its
+    // start: the last frame that began at or before it (a frame's time rounded up to the slot).
     AVFilterContext* retime(FilterChain& chain, AVFilterContext* end) const
     {
         const encoder::Settings& s = job._settings;
-        if (std::abs(s.speed - 1.0) > 0.000001)
+        // In microseconds first: dividing a coarse time base's ticks (1/25 in AVI) would give neighbouring
+        // frames one time, and the later would take the earlier's slot.
+        if (std::abs(s.speed - 1.0) > 0.000001) {
+            end = chain.then(end, "settb", QStringLiteral("AVTB"));
             end = chain.then(end, "setpts", QStringLiteral("PTS/") + numbers::general(s.speed));
-        return chain.then(end, "fps", numbers::general(s.fps));
+        }
+        return chain.then(end, "fps", QStringLiteral("fps=%1:round=up").arg(numbers::general(s.fps)));
     }
 
     // reverse (when asked), split, palettegen on one branch and paletteuse on the other, buffersink.
@@ -394,8 +399,9 @@ struct ExportThread::Pipeline {
     }
 
     // Fails when nothing was fed; otherwise the stretch fed ends where the stretch does (a frame that claims
-    // to last longer, as damaged time stamps can, would have the rate filter repeat it past the end) and
-    // lasts at least one output interval.
+    // to last longer, as damaged time stamps can, would have the rate filter repeat it past the end; one
+    // that claims less, as a variable rate's can, would end it early unless a frame follows the stretch)
+    // and lasts at least one output interval.
     void end_of_stretch()
     {
         const av::Source& source = stretch->source();
@@ -411,6 +417,8 @@ struct ExportThread::Pipeline {
         const double time_base = av_q2d(source.stream->time_base);
         const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / time_base);
         const auto stretch_end = std::llround(job._duration / time_base);
+        if (stretch->reached_end())
+            fed_end = stretch_end;
         // Pictures lost at the stretch's end, where the stream says it still has some: the last good one
         // stands in for them.
         const std::int64_t length = stretch->frame_length();
@@ -433,13 +441,21 @@ struct ExportThread::Pipeline {
         return std::llround((static_cast<double>(stream->duration) * time_base - job._start) / time_base);
     }
 
+    // The GIF lasts as long as what was fed: the stretch, or less where the stream ended first.
+    double fed_seconds() const
+    {
+        return static_cast<double>(fed_end) * av_q2d(stretch->source().stream->time_base) / std::max(0.05, job._settings.speed);
+    }
+
     void finish()
     {
         if (engine) {
+            engine->end_at(fed_seconds());
             engine->finish();
             return;
         }
         end_of_stretch();
+        writer->end_at(fed_seconds());
         if (first) {
             first->close(fed_end);
             move_through_bake();
@@ -480,12 +496,17 @@ ExportThread::ExportThread(const QString& source, const QString& destination, do
       _signals(make_carrier<ExportSignals>()),
       _threads(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - proxy::VIEW_CORES))
 {
+    _settings.fps = gif_timing::playable(settings.fps);
 }
 
 std::int64_t ExportThread::expected_frames() const
 {
-    const double frames = _duration / std::max(0.05, _settings.speed) * _settings.fps;
-    return std::max<std::int64_t>(1, numbers::round_half_even(frames));
+    return timing().frames();
+}
+
+gif_timing::Timing ExportThread::timing() const
+{
+    return gif_timing::Timing::of(_settings.fps, _duration / std::max(0.05, _settings.speed));
 }
 
 void ExportThread::start()

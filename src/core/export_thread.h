@@ -5,6 +5,7 @@
 
 #include "encoder.h"
 #include "error.h"
+#include "gif_timing.h"
 #include "grade.h"
 #include "worker.h"
 
@@ -48,8 +49,11 @@ public:
     void cancel();
     bool is_cancelled() const { return _cancel; }
 
-    // Frames the GIF will have: duration ÷ speed × fps, halves to even, at least 1.
+    // Frames the GIF will have: one each output interval of the stretch's time at its speed, the first
+    // always, a last one only when it would show at least two hundredths of a second.
     std::int64_t expected_frames() const;
+    // When each of the GIF's frames shows: at the settings' rate, at most the rate a GIF can play.
+    gif_timing::Timing timing() const;
     ExportSignals* sig() const { return _signals.get(); }
     // The settings the GIF was made with: under `max_bytes`, those the size target chose (after `done`).
     const encoder::Settings& made_with() const { return _fitted ? *_fitted : _settings; }

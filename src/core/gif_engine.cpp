@@ -17,7 +17,7 @@ extern "C" {
 namespace gif {
 
 Engine::Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
-               int threads)
+               const gif_timing::Timing& timing, int threads)
     : _workers(threads),
       _size(size),
       _reverse(settings.reverse),
@@ -27,7 +27,7 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _budget(settings.error_budget()),
       _stride(Histogram::stride(frames, size)),
       _histogram(settings.palette_size()),
-      _writer(destination, size, settings.fps, _workers)
+      _writer(destination, size, timing, _workers)
 {
 #ifdef __GLIBC__
     // Pictures go straight back to the system when freed. Otherwise glibc raises its threshold after the

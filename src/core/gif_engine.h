@@ -24,9 +24,9 @@ namespace gif {
 class Engine {
 public:
     // Opens the output (throws vellumo::Error when it cannot be written). `frames` is how many frames the
-    // stretch should give; `threads` work besides the caller.
+    // stretch should give, shown as `timing` says; `threads` work besides the caller.
     Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
-           int threads);
+           const gif_timing::Timing& timing, int threads);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -44,6 +44,8 @@ public:
     void finish();
     // Moves the finished file into place.
     void commit() { _writer.commit(); }
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _writer.end_at(seconds); }
 
     // Called on the calling thread after each frame has reached the file.
     void on_written(std::function<void()> callback) { _writer.written = std::move(callback); }

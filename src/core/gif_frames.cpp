@@ -7,10 +7,6 @@
 #include <cerrno>
 #include <optional>
 
-extern "C" {
-#include <libavutil/rational.h>
-}
-
 namespace gif {
 
 namespace {
@@ -56,12 +52,6 @@ void put_descriptor(QByteArray& out, const QRect& box)
     out.append('\0');  // the global table, not interlaced
 }
 
-// Hundredths of a second from the start to the beginning of frame `n`, rounded to the nearest.
-std::int64_t start_cs(std::int64_t n, std::int64_t num, std::int64_t den)
-{
-    return (n * 100 * den + num / 2) / num;
-}
-
 // The rectangle of pixels that differ from the frame before, or the whole frame for the first one.
 QRect changed(const std::vector<std::uint8_t>& frame, const std::vector<std::uint8_t>* before, QSize size)
 {
@@ -89,16 +79,13 @@ QRect changed(const std::vector<std::uint8_t>& frame, const std::vector<std::uin
 
 }  // namespace
 
-FrameWriter::FrameWriter(const QString& destination, QSize size, double fps, Workers& workers)
-    : _file(destination), _size(size), _workers(workers)
+FrameWriter::FrameWriter(const QString& destination, QSize size, const gif_timing::Timing& timing, Workers& workers)
+    : _file(destination), _size(size), _timing(timing), _workers(workers)
 {
     // Unbuffered: frames are written whole, and a write that fails must fail here with its reason.
     errno = 0;
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw vellumo::write_failed(destination, errno, _file.errorString());
-    const AVRational rate = av_d2q(fps, 1000);
-    _rate_num = rate.num;
-    _rate_den = rate.den;
 }
 
 void FrameWriter::start(const Palette& palette, double budget)
@@ -123,7 +110,16 @@ FrameWriter::~FrameWriter()
 void FrameWriter::add(Indices frame, std::vector<std::shared_future<void>> ready)
 {
     const std::int64_t n = _count++;
-    const int delay = static_cast<int>(start_cs(n + 1, _rate_num, _rate_den) - start_cs(n, _rate_num, _rate_den));
+    if (!_timing.keeps(n))
+        return;
+    if (_held)
+        compress(_held->n, std::move(_held->frame), std::move(_held->ready), false);
+    _held = Held{n, std::move(frame), std::move(ready)};
+}
+
+void FrameWriter::compress(std::int64_t n, Indices frame, std::vector<std::shared_future<void>> ready, bool last)
+{
+    const int delay = _timing.delay_cs(n, last);
     Indices before = _previous;
     _previous = frame;
     // The frame's bands were queued before this task, and each waited for the same band of the frame before.
@@ -175,6 +171,9 @@ void FrameWriter::write_oldest()
 
 void FrameWriter::finish()
 {
+    if (_held)
+        compress(_held->n, std::move(_held->frame), std::move(_held->ready), true);
+    _held.reset();
     while (!_pending.empty())
         write_oldest();
     put(QByteArray(1, ';'));

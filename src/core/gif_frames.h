@@ -8,6 +8,7 @@
 
 #include "gif_lzw.h"
 #include "gif_palette.h"
+#include "gif_timing.h"
 #include "gif_workers.h"
 
 #include <QByteArray>
@@ -27,9 +28,9 @@ class FrameWriter {
 public:
     using Indices = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-    // Opens the output; throws vellumo::Error when the destination cannot be written. Every frame lasts
-    // one interval of `fps`, rounded to hundredths of a second so that the intervals add up.
-    FrameWriter(const QString& destination, QSize size, double fps, Workers& workers);
+    // Opens the output; throws vellumo::Error when the destination cannot be written. Frames show as
+    // `timing` says; those it leaves out are dropped.
+    FrameWriter(const QString& destination, QSize size, const gif_timing::Timing& timing, Workers& workers);
     ~FrameWriter();
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
@@ -44,11 +45,15 @@ public:
     void finish();
     // Moves the finished file into place.
     void commit();
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _timing.end_at(seconds); }
 
     // Called on the calling thread after each frame has reached the file.
     std::function<void()> written;
 
 private:
+    // Queues the compression of frame `n`, the GIF's last when `last`.
+    void compress(std::int64_t n, Indices frame, std::vector<std::shared_future<void>> ready, bool last);
     void write_oldest();
     void put(const QByteArray& bytes);
 
@@ -58,11 +63,17 @@ private:
     int _table_bits = 1;   // the colour table has 2^bits entries
     std::vector<Colour> _table;
     std::optional<Neighbours> _near;
-    std::int64_t _rate_num = 1;
-    std::int64_t _rate_den = 1;
+    gif_timing::Timing _timing;
     Workers& _workers;
     Indices _previous;
     std::int64_t _count = 0;
+    // The latest frame, held back until it is known whether it is the last.
+    struct Held {
+        std::int64_t n;
+        Indices frame;
+        std::vector<std::shared_future<void>> ready;
+    };
+    std::optional<Held> _held;
     std::deque<std::future<QByteArray>> _pending;
 };
 

@@ -25,8 +25,8 @@ int write_to_file(void* opaque, uint8_t* data, int size)
 
 }  // namespace
 
-GifWriter::GifWriter(const QString& destination, QSize size, double fps)
-    : _file(destination), _sink{_file}, _rate(av_d2q(fps, 1000)), _packet(make_packet())
+GifWriter::GifWriter(const QString& destination, QSize size, const gif_timing::Timing& timing)
+    : _file(destination), _sink{_file}, _timing(timing), _packet(make_packet())
 {
     // Unbuffered: the muxer buffers already, and a write that fails must fail here, not unseen at commit.
     errno = 0;
@@ -42,8 +42,9 @@ GifWriter::GifWriter(const QString& destination, QSize size, double fps)
     _encoder->width = size.width();
     _encoder->height = size.height();
     _encoder->pix_fmt = AV_PIX_FMT_PAL8;
-    _encoder->time_base = av_inv_q(_rate);
-    _encoder->framerate = _rate;
+    // The muxer's delays are the differences of the time stamps, in hundredths of a second.
+    _encoder->time_base = {1, 100};
+    _encoder->framerate = _timing.rate;
     check(avcodec_open2(_encoder.get(), codec, nullptr));
 
     AVFormatContext* output = nullptr;
@@ -101,7 +102,9 @@ void GifWriter::writing(Step step)
 
 void GifWriter::write(AVFrame* frame)
 {
-    frame->pts = _next_pts++;
+    if (!_timing.keeps(_frames))
+        return;
+    frame->pts = _timing.start_cs(_frames++);
     writing([&] { encode_and_write(_encoder.get(), frame, _output.get(), _output->streams[0], _packet.get(), 1); });
 }
 
@@ -109,6 +112,9 @@ void GifWriter::finish()
 {
     writing([&] {
         encode_and_write(_encoder.get(), nullptr, _output.get(), _output->streams[0], _packet.get(), 1);
+        // The last frame shows until the end of the GIF.
+        if (_frames > 0)
+            check(av_opt_set_int(_output->priv_data, "final_delay", _timing.delay_cs(_frames - 1, true), 0));
         _open = false;
         check(av_write_trailer(_output.get()));
         avio_flush(_io.get());

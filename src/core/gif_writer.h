@@ -3,6 +3,7 @@
 #pragma once
 
 #include "av.h"
+#include "gif_timing.h"
 
 #include <QSaveFile>
 #include <QSize>
@@ -19,17 +20,19 @@ public:
     };
 
     // Opens the output; throws vellumo::Error when the destination cannot be written.
-    GifWriter(const QString& destination, QSize size, double fps);
+    GifWriter(const QString& destination, QSize size, const gif_timing::Timing& timing);
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // Encodes one frame; every frame lasts exactly one interval of the output rate.
+    // Encodes the next frame, shown as the timing says; one the timing leaves out is dropped.
     void write(AVFrame* frame);
     // Flushes the encoder and writes the trailer. The file is complete but not yet in place.
     void finish();
     // Moves the finished file into place.
     void commit();
+    // The GIF ends after `seconds`; before finish.
+    void end_at(double seconds) { _timing.end_at(seconds); }
 
 private:
     // Runs a step that writes; a failure of the file itself is reported as what it is (a full disk) and where.
@@ -42,12 +45,12 @@ private:
 
     QSaveFile _file;
     Sink _sink;
-    AVRational _rate;
+    gif_timing::Timing _timing;
     CodecContext _encoder;
     std::unique_ptr<AVIOContext, IoCloser> _io;  // a failing constructor frees it too
     OutputContext _output;
     Packet _packet;
-    std::int64_t _next_pts = 0;
+    std::int64_t _frames = 0;  // given so far
     bool _open = false;  // header written, trailer not yet
 };
 

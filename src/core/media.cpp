@@ -91,6 +91,8 @@ MediaInfo probe(const QString& path)
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num != 0 && rate.den != 0 && av_q2d(rate) != 0.0)
         info.fps = av_q2d(rate);
+    if (has_time_base(stream))
+        info.time_base = av_q2d(stream->time_base);
 
     if (stream->duration != AV_NOPTS_VALUE && has_time_base(stream))
         info.duration = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
@@ -125,6 +127,8 @@ PtsTable probe_pts(const QString& path)
             format->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
 
         PtsTable pts;
+        PtsTable dts;  // for the packets that carry no pts
+        std::size_t frames = 0;
         av::Packet packet = av::make_packet();
         bool cut_short = false;
         for (;;) {
@@ -136,12 +140,31 @@ PtsTable probe_pts(const QString& path)
             cut_short = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
             // An edit list that skips a track's first frames leaves their packets in, marked to be thrown
             // away after decoding: they are never shown, so they are no frames of the clip.
-            if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE && !(packet->flags & AV_PKT_FLAG_DISCARD))
-                pts.push_back(packet->pts);
+            if (packet->stream_index == index && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                ++frames;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    pts.push_back(packet->pts);
+                if (packet->dts != AV_NOPTS_VALUE)
+                    dts.push_back(packet->dts);
+            }
             av_packet_unref(packet.get());
         }
         if (cut_short || (format->pb && format->pb->error < 0))
             return {};
+        // Where some packets carry no pts (MPEG-4 ASP in AVI with B-frames, raw H.264), every packet still
+        // carries its decoding time: one slot a frame, the same slots the frames are shown in, reordered.
+        if (pts.size() < frames && dts.size() == frames)
+            pts = std::move(dts);
+        // A raw stream (H.264 elementary stream) times at most its first packet: its frames follow one
+        // another at the stream's rate, as its decoder numbers them.
+        const AVStream* stream = format->streams[index];
+        if (frames > 1 && pts.size() <= 1 && dts.size() <= 1 && stream->avg_frame_rate.num > 0 && has_time_base(stream)) {
+            const std::int64_t slot = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base);
+            const std::int64_t first = pts.empty() ? 0 : pts.front();
+            pts.resize(frames);
+            for (std::size_t i = 0; i < frames; ++i)
+                pts[i] = first + static_cast<std::int64_t>(i) * slot;
+        }
         std::sort(pts.begin(), pts.end());
         return pts;
     } catch (const vellumo::Error&) {
@@ -156,6 +179,17 @@ std::int64_t frame_count(const MediaInfo& info, const PtsTable& pts)
     if (info.duration != 0.0 && info.fps != 0.0)
         return std::max<std::int64_t>(1, numbers::round_half_even(info.duration * info.fps));
     return 1;
+}
+
+double frame_time(const MediaInfo& info, const PtsTable& pts, std::int64_t index)
+{
+    const double fps = info.fps > 0 ? info.fps : 25.0;
+    if (pts.empty() || info.time_base <= 0)
+        return static_cast<double>(index) / fps;
+    const auto last = static_cast<std::int64_t>(pts.size()) - 1;
+    const std::int64_t in_table = std::clamp<std::int64_t>(index, 0, last);
+    return static_cast<double>(pts[in_table] - pts.front()) * info.time_base
+           + static_cast<double>(index - in_table) / fps;
 }
 
 QImage thumbnail(const QString& path, QSize size, double seconds)

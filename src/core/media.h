@@ -30,6 +30,7 @@ struct MediaInfo {
     QString pix_fmt;
     double duration = 0.0;
     std::int64_t size_bytes = 0;
+    double time_base = 0.0;  // seconds per unit of the frame table, 0 when the stream gives none
 
     QString codec_label() const;
     double aspect() const;
@@ -46,6 +47,10 @@ PtsTable probe_pts(const QString& path);
 // Number of frames: the table's length, else duration × fps (halves to even), at least 1.
 std::int64_t frame_count(const MediaInfo& info, const PtsTable& pts);
 
+// Seconds from the first frame to the start of frame `index`, as the frame table times it; past the table's
+// end at `fps` from its last frame, and at `fps` throughout without a table. The end of the last frame of
+// a stretch is the start of the frame after it.
+double frame_time(const MediaInfo& info, const PtsTable& pts, std::int64_t index);
 // Poster of exactly `size`, letter- or pillar-boxed in black; null on any failure.
 QImage thumbnail(const QString& path, QSize size = THUMB_SIZE, double seconds = 2.0);
 

@@ -148,6 +148,20 @@ private:
             return;
         }
 
+        // A stream with no times at all (a raw elementary stream) has nothing a seek could aim at: it is
+        // decoded from its first byte and its pictures counted, unless the target lies ahead.
+        if (_source.stream->start_time == AV_NOPTS_VALUE) {
+            if (!(_sequence && !_ended && _pos && index > *_pos)) {
+                av_seek_frame(_source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
+                av::flush(_source);
+                _pos = 0;
+            }
+            _sequence = true;
+            _ended = false;
+            _target = index;
+            return;
+        }
+
         const int sought = av::seek_frame(_source, _pts, index, _fps);
         // The first packet after the seek is the key frame decoding starts from: how far the target lies past
         // it picks the decoder.
@@ -234,13 +248,18 @@ private:
                 return false;
             }
 
+            // The decoder's best guess: the deinterlacer retimes a picture's pts to fields, and a stream timed
+            // by its packets' decoding times has no pts.
+            const std::int64_t shown_at = frame->best_effort_timestamp;
             const std::optional<std::int64_t> frame_pts =
-                frame->pts == AV_NOPTS_VALUE ? std::nullopt : std::optional<std::int64_t>(frame->pts);
+                shown_at == AV_NOPTS_VALUE ? std::nullopt : std::optional<std::int64_t>(shown_at);
             const std::int64_t index = _index_of(_pts, frame_pts, _pos, _target);
             // Frames before the target are decoded only to reach it, unless the user is scrubbing: then the
             // first frame after the seek is shown at once.
-            if (_target && index < *_target && !_shared->scrub)
+            if (_target && index < *_target && !_shared->scrub) {
+                _pos = index + 1;  // counted on, for pictures that carry no time
                 continue;
+            }
 
             _target.reset();
             _pos = index + 1;

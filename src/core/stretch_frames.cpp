@@ -14,8 +14,7 @@ StretchFrames::StretchFrames(av::Source source, double start, double duration, d
     // At the first frame the file is where it was opened. A file that cannot seek (a raw stream, a
     // damaged index) stays there too and is decoded from its start up to the stretch.
     _seek_to = std::max(first, _start - 0.5);
-    if (_seek_to > first && av_seek_frame(_source.format.get(), -1, static_cast<std::int64_t>(_seek_to * AV_TIME_BASE),
-                                          AVSEEK_FLAG_BACKWARD) < 0) {
+    if (_seek_to > first && av::seek_seconds(_source, _seek_to) < 0) {
         // The failed attempt may have read on: back to the first byte, where the file was opened.
         av_seek_frame(_source.format.get(), -1, 0, AVSEEK_FLAG_BYTE);
         _seek_to = first;
@@ -23,9 +22,9 @@ StretchFrames::StretchFrames(av::Source source, double start, double duration, d
 
     const AVRational rate = _source.stream->avg_frame_rate;
     _rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-    _early = 0.5 / std::max(1.0, _rate);
     _time_base = av_q2d(_source.stream->time_base);
     _origin = std::llround(_start / _time_base);
+    _end_ts = std::llround(_end / _time_base);
     _frame_length = std::max<std::int64_t>(1, std::llround(1.0 / _rate / _time_base));
     _source.unneeded = unneeded(sampled_every);
     _held = advance();
@@ -33,12 +32,11 @@ StretchFrames::StretchFrames(av::Source source, double start, double duration, d
 
 std::function<bool(std::int64_t, std::int64_t)> StretchFrames::unneeded(double sampled_every) const
 {
-    // A frame that begins too early to be fed and ends before the stretch begins cannot be on screen in it.
+    // A frame that ends before the stretch begins cannot be on screen in it.
     const std::int64_t origin = _origin;
-    const std::int64_t early = std::llround(_early / _time_base);
     const std::int64_t length = _frame_length;
-    const auto ended = [origin, early, length](std::int64_t pts, std::int64_t duration) {
-        return pts < origin - early && pts + (duration > 0 ? duration : length) <= origin;
+    const auto ended = [origin, length](std::int64_t pts, std::int64_t duration) {
+        return pts < origin && pts + (duration > 0 ? duration : length) <= origin;
     };
     if (sampled_every <= 0)
         return ended;
@@ -62,7 +60,7 @@ bool StretchFrames::advance()
                   ? _frame->best_effort_timestamp
                   : std::llround((_seek_to + static_cast<double>(_decoded) / _rate) / _time_base);
         ++_decoded;
-        if (static_cast<double>(_ts) * _time_base >= _start - _early)
+        if (_ts >= _origin)
             return true;
         av_frame_unref(_before.get());
         av_frame_move_ref(_before.get(), _frame.get());
@@ -77,23 +75,25 @@ bool StretchFrames::next(AVFrame* out)
         return false;
     if (!_held)
         _held = advance();
-    // A stretch shorter than a source frame still holds the frame it begins in.
-    if (_held && static_cast<double>(_ts) * _time_base < (_handed ? _end - _early : _end)) {
+    // The stretch opens on the frame on screen at its start: the last one that began before it, unless one
+    // begins right at it. Times count from the start of the stretch, so that this frame fills the rate
+    // filter's first slot wherever the stretch begins.
+    if (!_handed) {
+        _handed = true;
+        const std::int64_t length = _before->pkt_duration > 0 ? _before->pkt_duration : _frame_length;
+        if (_before->buf[0] && (!_held || _ts > _origin) && _before_ts + length > _origin) {
+            av_frame_move_ref(out, _before.get());
+            out->pts = 0;
+            return true;
+        }
+    }
+    av_frame_unref(_before.get());
+    if (_held && _ts < _end_ts) {
         _held = false;
         av_frame_move_ref(out, _frame.get());
-        // Times count from the start of the stretch, so the rate filter's first slot is the first frame
-        // the user marked, wherever the stretch begins.
         out->pts = _ts - _origin;
-        _handed = true;
         return true;
     }
     _over = true;
-    av_frame_unref(_frame.get());
-    const std::int64_t length = _before->pkt_duration > 0 ? _before->pkt_duration : _frame_length;
-    if (_handed || !_before->buf[0] || _before_ts + length <= _origin)
-        return false;
-    av_frame_move_ref(out, _before.get());
-    out->pts = 0;
-    _handed = true;
-    return true;
+    return false;
 }

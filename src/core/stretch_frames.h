@@ -17,12 +17,15 @@ public:
     // for each frame decoded and may throw to stop.
     StretchFrames(av::Source source, double start, double duration, double sampled_every, std::function<void()> check);
 
-    // The stretch's next frame, half a source frame early at both ends, timed from the stretch's start in the
-    // source's time base; false after the last. A stretch in which no frame begins has the one still on
-    // screen at its start.
+    // The stretch's next frame, timed from the stretch's start in the source's time base; false after the
+    // last. The first is the frame on screen at the start (a viewer's frame there), the others every frame
+    // that begins before the end.
     bool next(AVFrame* out);
 
     av::Source& source() { return _source; }
+    // Whether a frame at or past the end was met: the stretch lasts to its end, not only to its last
+    // frame's own end.
+    bool reached_end() const { return _over && _held; }
     // One source frame at the stream's average rate, in its time base.
     std::int64_t frame_length() const { return _frame_length; }
 
@@ -39,9 +42,9 @@ private:
     double _end = 0;
     double _seek_to = 0;
     double _rate = 25;  // source frames a second
-    double _early = 0;  // half a source frame, seconds
     double _time_base = 0;
     std::int64_t _origin = 0;  // the stretch's start in the time base
+    std::int64_t _end_ts = 0;  // and its end
     std::int64_t _frame_length = 1;
     std::int64_t _decoded = 0;
     av::Frame _frame = av::make_frame();  // decoded, not handed out yet

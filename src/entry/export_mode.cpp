@@ -4,6 +4,7 @@
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/gif_timing.h"
 #include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
@@ -180,6 +181,14 @@ int export_gif(int argc, char** argv)
         return 2;
     }
     const encoder::Settings settings = settings_for(request, info);
+    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
+    const double fps = gif_timing::playable(settings.fps);
+    if (fps < settings.fps)
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
+                         .arg(numbers::general(settings.fps), numbers::general(fps))
+                         .toUtf8()
+                         .constData());
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
@@ -215,7 +224,7 @@ int export_gif(int argc, char** argv)
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(made.width)
                       .arg(made.height)
-                      .arg(numbers::general(made.fps))
+                      .arg(numbers::general(request.max_size ? made.fps : fps))
                       .arg(job.frames_written())
                       .arg(bytes)
                       .arg(damaged));

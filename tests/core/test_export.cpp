@@ -532,9 +532,12 @@ private slots:
         QTest::addColumn<double>("fps");
         QTest::addColumn<qint64>("frames");
         QTest::newRow("below the minimum") << 0.001 << 1.0 << 25.0 << qint64(1);   // 0.02 s × 25
-        QTest::newRow("half rounds to even") << 0.1 << 1.0 << 25.0 << qint64(2);   // 2.5
+        // Frames at 0, 4 and 8 cs: the last shows for what is left, at least 2 cs, or goes.
+        QTest::newRow("a last slot of 2 cs stays") << 0.1 << 1.0 << 25.0 << qint64(3);
+        QTest::newRow("a last slot of 1 cs goes") << 0.09 << 1.0 << 25.0 << qint64(2);
         QTest::newRow("tiny speed is limited") << 1.0 << 0.01 << 10.0 << qint64(200);
-        QTest::newRow("double speed") << 2.0 << 2.0 << 12.5 << qint64(12);         // 12.5
+        QTest::newRow("double speed") << 2.0 << 2.0 << 12.5 << qint64(13);         // 12.5 slots begun
+        QTest::newRow("above 50 fps plays at 50") << 1.0 << 1.0 << 60.0 << qint64(50);
     }
     void short_durations_and_expected_frames()
     {

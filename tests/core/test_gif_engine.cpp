@@ -178,7 +178,7 @@ private slots:
         const QString path = out(QStringLiteral("indexed.gif"));
         QList<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
         {
-            gif::FrameWriter writer(path, still.size(), 30, workers);
+            gif::FrameWriter writer(path, still.size(), gif_timing::Timing::of(30, pictures.size() / 30.0), workers);
             writer.start(palette);
             std::vector<std::uint8_t> shown;
             for (const QImage& picture : pictures) {

@@ -45,7 +45,7 @@ private slots:
         std::atomic<int> made{0};
         QString key;
         {
-            gif::Engine engine(gif, size, settings, 12, threads);
+            gif::Engine engine(gif, size, settings, 12, gif_timing::Timing::of(settings.fps, 12 / settings.fps), threads);
             try {
                 for (int i = 0; i < 12; ++i) {
                     engine.take(0, [&made, i, failing, null_picture, size]() -> QImage {

@@ -111,7 +111,7 @@ private slots:
         const QString path = _dir.filePath(QStringLiteral("frame.gif"));
         {
             gif::Workers workers(2);
-            gif::FrameWriter writer(path, size, 10, workers);
+            gif::FrameWriter writer(path, size, gif_timing::Timing::of(10, 0.1), workers);
             writer.start(palette);
             writer.add(std::make_shared<const std::vector<std::uint8_t>>(indexed));
             writer.finish();
@@ -139,7 +139,7 @@ private slots:
             const QString path = _dir.filePath(QStringLiteral("lossy %1.gif").arg(budget));
             {
                 gif::Workers workers(3);
-                gif::FrameWriter writer(path, size, 10, workers);
+                gif::FrameWriter writer(path, size, gif_timing::Timing::of(10, frames.size() / 10.0), workers);
                 writer.start(palette, budget);
                 for (const std::vector<std::uint8_t>& frame : frames)
                     writer.add(std::make_shared<const std::vector<std::uint8_t>>(frame));

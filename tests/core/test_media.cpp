@@ -151,10 +151,14 @@ private slots:
         QCOMPARE(media::frame_count(info, {}), 100);  // 4 s × 25 fps
     }
 
+    // A raw stream times none of its frames: they follow one another at its rate.
     void streams_without_time_stamps()
     {
-        QVERIFY(media::probe_pts(_raw_h264).empty());
-        QCOMPARE(media::frame_count(media::probe(_raw_h264), {}), 1);  // no duration either
+        const media::PtsTable pts = media::probe_pts(_raw_h264);
+        const MediaInfo info = media::probe(_raw_h264);
+        QCOMPARE(media::frame_count(info, pts), 50);
+        QCOMPARE(media::frame_time(info, pts, 49), 49 / 25.0);
+        QCOMPARE(media::frame_count(info, {}), 1);  // no duration either
     }
 
     void frame_count_fallbacks_data()

@@ -199,7 +199,8 @@ private slots:
         raw.extra = {QStringLiteral("-f"), QStringLiteral("h264")};
         const QString stream = clips::numbered(_dir.filePath(QStringLiteral("raw.h264")), raw);
         const Run result = run({QStringLiteral("--selftest"), stream});
-        QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 1 frame"));
+        // No packet is timed, yet every frame is in the table.
+        QCOMPARE(result.lines.value(1), QStringLiteral("đọc bảng pts OK — 40 frame"));
         QVERIFY2(result.lines.value(2).startsWith(QStringLiteral("xuất GIF OK — 256x144 @ 12.5 fps")),
                  qPrintable(result.lines.join('\n')));
         QCOMPARE(result.code, 0);
@@ -247,7 +248,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 8 frame, ";
+        // 0.667 s: slots from 0 to 64 cs, the last showing 3 cs.
+        QTest::newRow("whole clip, sd preset") << QStringList{} << ": 256x144 @ 12.5 fps, 9 frame, ";
         QTest::newRow("end at the shortest stretch") << QStringList{"--start", "0.4", "--end", "0.42", "--fps", "10"}
                                                      << ": 256x144 @ 10 fps, 1 frame, ";
         QTest::newRow("explicit stretch and size")
@@ -261,6 +263,9 @@ private slots:
                                     << ": 256x144 @ 12.5 fps, 5 frame, ";
         QTest::newRow("FFmpeg's encoder") << QStringList{"--duration", "0.4", "--encoder", "ffmpeg"}
                                           << ": 256x144 @ 12.5 fps, 5 frame, ";
+        // Players show a delay below 2 cs as 10 cs.
+        QTest::newRow("above 50 fps plays at 50") << QStringList{"--duration", "0.4", "--fps", "60"}
+                                                  << ": 256x144 @ 50 fps, 20 frame, ";
     }
     void export_mode_writes_a_gif()
     {

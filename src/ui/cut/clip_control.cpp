@@ -183,6 +183,12 @@ void MainWindow::_use_proxy(const QString& path)
     engine->start();
     engine->set_scrub(_dragging);
     seek(frame);
+    // Tiles made from a long-GOP source show the key frame before their time, often all the first one;
+    // the proxy, every frame a key frame, gives each its own.
+    if (_thumbs)
+        _thumbs->cancel();
+    timeline->clear_thumbs();
+    _thumb_timer->start();
     if (was_playing)
         QTimer::singleShot(60, this, [this, same = engine.get()] {
             if (engine.get() == same && !playing)

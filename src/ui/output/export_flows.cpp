@@ -130,12 +130,13 @@ void MainWindow::_finish_gif(bool to_board)
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
-    const double rate = info && info->fps > 0 ? info->fps : 25.0;
     encoder::Settings job = st;
     job.engine = settings::engine();
     job.max_bytes = settings::fit_under();
-    auto worker = std::make_shared<ExportThread>(info->path, destination, timeline->in_f / rate,
-                                                 timeline->sel_frames() / rate, job, grade);
+    // The marked frames' own times: a variable rate's mean says nothing of where frame N is.
+    const double start = media::frame_time(*info, pts, timeline->in_f);
+    const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());
+    auto worker = std::make_shared<ExportThread>(info->path, destination, start, end - start, job, grade);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();

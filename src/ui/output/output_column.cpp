@@ -363,8 +363,8 @@ void MainWindow::_on_dim_combo(int index)
         return;
     }
     const int height = std::min(datum == -1 ? info->height : datum, info->height);
-    st.height = encoder::even(height);
-    st.width = encoder::even(static_cast<double>(info->width) * height / info->height);
+    st.height = encoder::side(height, info->height);
+    st.width = encoder::side(static_cast<double>(info->width) * height / info->height, info->width);
     _clear_preset();
     _invalidate_preview();
     _ve_lai_khung_xem();
@@ -390,12 +390,12 @@ void MainWindow::_on_size_typed(const QString& side_name)
     // size, which the field then shows, as the size list never offers more.
     if (side_name == QLatin1String("w")) {
         const int held = std::min(value, info->width);
-        st.width = encoder::even(held);
-        st.height = encoder::even(held / aspect);
+        st.width = encoder::side(held, info->width);
+        st.height = encoder::side(held / aspect, info->height);
     } else {
         const int held = std::min(value, info->height);
-        st.height = encoder::even(held);
-        st.width = encoder::even(held * aspect);
+        st.height = encoder::side(held, info->height);
+        st.width = encoder::side(held * aspect, info->width);
     }
     _clear_preset();
     _invalidate_preview();

@@ -225,6 +225,12 @@ void Timeline::mark_thumbs(int n)
     _thumb_n = std::max(1, n);
 }
 
+void Timeline::clear_thumbs()
+{
+    _thumbs.clear();
+    update();
+}
+
 std::pair<int, int> Timeline::tile_span(double ahead) const
 {
     if (_tile_step <= 0)

@@ -81,6 +81,8 @@ public:
     std::pair<int, int> tile_span(double ahead = 0.0) const;
     // Tiles of that span without a picture, the one nearest the view's middle first.
     std::vector<int> missing_thumbs(double ahead = 0.0) const;
+    // Drops every cached picture, so that each tile is asked for again.
+    void clear_thumbs();
     // Stores a picture; past TILE_CAP the ones farthest from the view's middle go.
     void set_thumb(int tile, const QImage& image);
 

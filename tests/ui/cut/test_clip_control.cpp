@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
@@ -168,6 +169,28 @@ private slots:
         QVERIFY(w->proxy_path.has_value());
         QVERIFY(!w->_proxy_thread);
         QVERIFY(fixture::wait_for_frame(*w, 0));
+    }
+
+    // The source has one key frame, so its tiles all show frame 0; once the proxy is in use each tile shows
+    // the frame at its own time (the middle of its frames, to within a frame).
+    void tiles_after_a_fresh_proxy_show_their_own_frames()
+    {
+        QFile::remove(proxy::path_for(clip, settings::folders().CACHE_DIR));
+        w->load(clip);
+        // The source's tiles first, as on a long clip whose proxy takes a while.
+        w->_proxy_thread->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->timeline->thumbs().empty() && w->timeline->missing_thumbs().empty(), 10000);
+        w->_proxy_thread->resume();
+        QTRY_VERIFY_WITH_TIMEOUT(w->proxy_path.has_value(), 20000);
+        const auto own_frames = [this] {
+            if (!w->timeline->missing_thumbs().empty() || w->timeline->thumbs().size() < 2)
+                return false;
+            return std::all_of(w->timeline->thumbs().begin(), w->timeline->thumbs().end(), [this](const auto& tile) {
+                const double middle = std::min((tile.first + 0.5) * w->timeline->grid_step(), 59.0);
+                return std::abs(clips::read_number(tile.second) - middle) < 1.0;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(own_frames(), 10000);
     }
 
     void a_proxy_of_another_length_is_not_used()
