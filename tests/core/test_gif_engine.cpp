@@ -317,12 +317,12 @@ private slots:
     void quality_buys_picture_with_bytes_data()
     {
         QTest::addColumn<QString>("picture");  // a lavfi graph of 320×180 at 25 fps
-        QTest::newRow("busy") << "testsrc2=s=320x180:r=25:d=1.6[t];gradients=s=320x180:r=25:d=1.6:speed=0.03:seed=1[g];"
+        QTest::newRow("busy") << "testsrc2=s=320x180:r=25:d=1.6[t];gradients=s=320x180:r=25:d=1.6:speed=0.03:seed=1:c0=0x2040a0:c1=0xe08040:nb_colors=2[g];"
                                  "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u";
         QTest::newRow("grainy") << "testsrc2=s=320x180:r=25:d=1.6,gblur=sigma=2,noise=alls=10:allf=t";
         QTest::newRow("flat screen content") << "smptehdbars=s=320x360:r=25:d=1.6,crop=320:180:0:'mod(t*40,180)'[a];"
                                                 "color=c=white:s=8x14:r=25:d=1.6[c];[a][c]overlay=x='40+t*60':y=90";
-        QTest::newRow("gradient") << "gradients=s=320x180:r=25:d=1.6:speed=0.02:n=3:seed=1";
+        QTest::newRow("gradient") << "gradients=s=320x180:r=25:d=1.6:speed=0.02:n=3:seed=1:c0=0x2040a0:c1=0xe08040:c2=0x40c080";
     }
     void quality_buys_picture_with_bytes()
     {

@@ -318,7 +318,7 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<qint64>("bytes");
-        const QString busy = QStringLiteral("testsrc2=s=640x360:r=25:d=3[t];gradients=s=640x360:r=25:d=3:speed=0.03:seed=1[g];"
+        const QString busy = QStringLiteral("testsrc2=s=640x360:r=25:d=3[t];gradients=s=640x360:r=25:d=3:speed=0.03:seed=1:c0=0x2040a0:c1=0xe08040:nb_colors=2[g];"
                                             "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u");
         const QString screen = QStringLiteral("testsrc=s=640x360:r=25:d=3");
         QTest::newRow("busy, quality alone") << busy << QStringList{"--height", "360"} << "900K" << qint64(900'000);
@@ -351,12 +351,13 @@ private slots:
     void export_mode_says_when_no_settings_fit()
     {
         const QString gif = _dir.filePath(QStringLiteral("quá nhỏ.gif"));
-        const Run result = run({"--export", _clip, "-o", gif, "--max-size", "500"});
-        QCOMPARE(result.code, 2);
-        const QRegularExpression words(QStringLiteral("^Error: Không thể xuất GIF dưới 500 byte: nhỏ nhất có thể là khoảng ([0-9]+) byte\\.$"));
+        const Run result = run({"--export", _clip, "-o", gif, "--max-size", "100"});
+        // Four frames of the smallest settings need more than 100 bytes in headers alone.
+        QVERIFY2(result.code == 2, qPrintable(result.lines.filter(QStringLiteral("byte")).join(QLatin1Char(32))));
+        const QRegularExpression words(QStringLiteral("^Error: Không thể xuất GIF dưới 100 byte: nhỏ nhất có thể là khoảng ([0-9]+) byte\\.$"));
         const QRegularExpressionMatch said = words.match(result.errors.join('\n'));
         QVERIFY2(said.hasMatch(), qPrintable(result.errors.join('\n')));
-        QVERIFY(said.captured(1).toLongLong() > 500);
+        QVERIFY(said.captured(1).toLongLong() > 100);
         QVERIFY(!QFileInfo::exists(gif));
         QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*quá nhỏ*")}, QDir::Files | QDir::Hidden), QStringList{});
     }
