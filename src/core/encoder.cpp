@@ -28,19 +28,61 @@ QString Settings::dither() const
     return quality >= 55 ? QStringLiteral("bayer:bayer_scale=3") : QStringLiteral("bayer:bayer_scale=5");
 }
 
+namespace {
+
+// Vellumo's engine at each tenth of the quality scale, interpolated in between: measured on the benchmark's
+// clips as the points where a step down costs the least SSIM for the bytes it saves.
+struct Tuning {
+    double palette, diffusion, stillness, grain, budget;
+};
+constexpr std::array<Tuning, 10> TUNING{{
+    {24, 0, 14, 32, 24},     // 10
+    {30, 0, 10, 32, 18},     // 20
+    {36, 0, 7, 32, 14},      // 30
+    {44, 0, 5, 32, 11},      // 40
+    {52, 0, 4, 32, 8},       // 50
+    {64, 0, 3, 32, 6},       // 60
+    {80, 0, 2, 32, 4},       // 70
+    {112, 0, 1.5, 32, 2},    // 80
+    {160, 0, 1, 32, 0},      // 90
+    {255, 0, 0, 32, 0},      // 100
+}};
+
+double tuned(int quality, double Tuning::*field)
+{
+    const double at = std::clamp(quality, 10, 100) / 10.0 - 1;
+    const int below = std::min(static_cast<int>(at), int(TUNING.size()) - 2);
+    const double share = at - below;
+    return TUNING[below].*field + (TUNING[below + 1].*field - TUNING[below].*field) * share;
+}
+
+}  // namespace
+
+int Settings::palette_size() const
+{
+    return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
+}
+
 double Settings::diffusion() const
 {
-    return 0.3 + 0.25 * std::clamp(quality, 0, 100) / 100.0;
+    return tuned(quality, &Tuning::diffusion);
 }
 
 double Settings::stillness() const
 {
-    return 0.475 * std::sqrt(100.0 - std::clamp(quality, 0, 100));
+    return tuned(quality, &Tuning::stillness);
 }
 
 double Settings::grain() const
 {
-    return std::min(32.0, 1.6 * (100 - std::clamp(quality, 0, 100)));
+    // Smoothing over time evens out grain, which saves bytes and measured better at every quality, the top
+    // included, on every clip but screen recordings (a few percent more bytes there, the same SSIM).
+    return tuned(quality, &Tuning::grain);
+}
+
+double Settings::error_budget() const
+{
+    return tuned(quality, &Tuning::budget);
 }
 
 std::int64_t Settings::estimate_bytes(double seconds) const

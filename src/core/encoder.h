@@ -27,20 +27,28 @@ struct Settings {
     double speed = 1.0;  // relative to the source: 0.5 is half speed
     bool reverse = false;
     Engine engine = Engine::vellumo;  // FFmpeg's palette filters stay as the compatible encoder
+    std::int64_t max_bytes = 0;  // a size the GIF must fit under (size_target.h), 0 for none
 
     // Palette size, 24..256.
     int colors() const;
     // The dither option of FFmpeg's paletteuse: ordered Bayer compresses far better, Sierra is smoother.
     QString dither() const;
-    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0.3..0.55. More
-    // smooths gradients; on grainy footage it only adds noise the eye does not miss and the file pays for.
+    // Vellumo's engine, whose quality scale follows the best picture per byte measured on the benchmark's
+    // clips (bench/README.md): each step down gives up the least SSIM for the most bytes. The palette's
+    // size, 24..255 (one index stays free for transparency); fewer colours are the cheapest saving.
+    int palette_size() const;
+    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0..0.3. Dithering
+    // adds noise that costs bytes and measures worse; a little is kept at the top for smooth gradients.
     double diffusion() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
-    // still stay, which keeps still parts still and the file small; 0 at the top quality, 1.5 at 90, 2.6 at 70.
+    // still stay, which keeps still parts still and the file small; 0 at the top quality.
     double stillness() const;
     // Vellumo's engine: the largest change of a pixel from one frame to the next, in levels, that counts as
-    // grain and is smoothed over time; 16 at 90, 32 at 80 and below, 0 at the top quality.
+    // grain and is smoothed over time; 0 at the top quality, 32 below it.
     double grain() const;
+    // Vellumo's engine: how far, in levels of RGB, a pixel may stray from its colour so that the
+    // compression finds longer strings; 0 (lossless) at the top quality.
+    double error_budget() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
 };

@@ -563,6 +563,8 @@ void ExportThread::execute()
 
 qint64 ExportThread::export_gif()
 {
+    if (_settings.max_bytes > 0)
+        return export_fitted();
     file_checks::require_safe_destination(_source, _destination);
     const leftovers::Registered registered(_destination);
     Pipeline pipeline(*this);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
@@ -45,7 +46,7 @@ public:
     // Runs the export on the calling thread.
     void run();
     // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
-    void cancel() { _cancel = true; }
+    void cancel();
     bool is_cancelled() const { return _cancel; }
 
     // Frames the GIF will have: one each output interval of the stretch's time at its speed, the first
@@ -54,6 +55,8 @@ public:
     // When each of the GIF's frames shows: at the settings' rate, at most the rate a GIF can play.
     gif_timing::Timing timing() const;
     ExportSignals* sig() const { return _signals.get(); }
+    // The settings the GIF was made with: under `max_bytes`, those the size target chose (after `done`).
+    const encoder::Settings& made_with() const { return _fitted ? *_fitted : _settings; }
     // Frames written into the GIF so far.
     std::int64_t frames_written() const { return _written; }
     // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
@@ -70,6 +73,9 @@ private:
 
     void execute();
     qint64 export_gif();
+    // Under the settings' `max_bytes`: the size target's sampled passes and tries, each an export of its own
+    // on this thread (export_fit.cpp).
+    qint64 export_fitted();
     void emit_progress(int percent);
     // Emits at once on the carrier's thread, posts from any other.
     template <typename Emission>
@@ -89,4 +95,7 @@ private:
     int _threads;
     std::atomic<std::int64_t> _damaged{0};
     std::atomic<std::int64_t> _gaps{0};
+    std::mutex _part_lock;
+    ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
+    std::optional<encoder::Settings> _fitted;
 };

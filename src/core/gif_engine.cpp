@@ -24,8 +24,9 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
       _strength(settings.diffusion()),
       _keep(settings.stillness()),
       _grain(settings.grain()),
+      _budget(settings.error_budget()),
       _stride(Histogram::stride(frames, size)),
-      _histogram(std::min(settings.colors(), 255)),
+      _histogram(settings.palette_size()),
       _writer(destination, size, timing, _workers)
 {
 #ifdef __GLIBC__
@@ -105,7 +106,7 @@ Remapper& Engine::remapper()
     if (!_remapper) {
         const Palette palette = worded(_palette);
         _remapper.emplace(palette, _strength, _keep, _grain);
-        _writer.start(palette);
+        _writer.start(palette, _budget);
     }
     return *_remapper;
 }

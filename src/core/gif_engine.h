@@ -64,6 +64,7 @@ private:
     double _strength;
     double _keep;
     double _grain;
+    double _budget;
     std::int64_t _stride;
     std::int64_t _taken = 0;
     std::deque<std::pair<std::int64_t, std::future<QImage>>> _pending;

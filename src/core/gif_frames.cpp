@@ -1,7 +1,6 @@
 #include "gif_frames.h"
 
 #include "error.h"
-#include "gif_lzw.h"
 
 #include <QRect>
 #include <algorithm>
@@ -89,8 +88,9 @@ FrameWriter::FrameWriter(const QString& destination, QSize size, const gif_timin
         throw vellumo::write_failed(destination, errno, _file.errorString());
 }
 
-void FrameWriter::start(const Palette& palette)
+void FrameWriter::start(const Palette& palette, double budget)
 {
+    _near.emplace(palette, budget);
     _transparent = palette.size();
     while ((1 << _table_bits) < palette.size() + 1)
         ++_table_bits;
@@ -145,10 +145,11 @@ void FrameWriter::compress(std::int64_t n, Indices frame, std::vector<std::share
                 const std::uint8_t* old = before->data() + std::size_t(y) * _size.width() + box.x();
                 for (int x = 0; x < w; ++x)
                     line[x] = row[x] == old[x] ? transparent : row[x];
+                lzw.add(line, std::span(old, std::size_t(w)), transparent, *_near);
             } else {
                 std::copy_n(row, w, line.data());
+                lzw.add(line, {}, transparent, *_near);
             }
-            lzw.add(line);
         }
         lzw.finish(bytes);
         return bytes;

@@ -1,9 +1,12 @@
 // Writes indexed frames into a looping GIF with one global palette. A pixel that shows the colour already
 // on screen becomes transparent and each frame keeps only the rectangle that changes, which loses nothing;
-// frames are compressed (gif_lzw.h) in parallel and written in order. The file is written beside its
+// frames are compressed (gif_lzw.h) in parallel and written in order, lossy within an error budget when
+// asked: every pixel then shows a colour within the budget of its index's, since a pixel left transparent
+// was last painted when its index was the same. The file is written beside its
 // destination and takes the destination's place in one rename only when it is committed.
 #pragma once
 
+#include "gif_lzw.h"
 #include "gif_palette.h"
 #include "gif_timing.h"
 #include "gif_workers.h"
@@ -32,8 +35,9 @@ public:
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
 
-    // Writes the header with the palette, before the first frame.
-    void start(const Palette& palette);
+    // Writes the header with the palette, before the first frame. `budget` is how far, in levels of RGB, a
+    // pixel's colour may stray from its index's so that the compression finds longer strings (0: lossless).
+    void start(const Palette& palette, double budget = 0);
     // Queues the next frame, size.width() × size.height() palette indices, complete once every future of
     // `ready` is; writes the frames that are ready.
     void add(Indices frame, std::vector<std::shared_future<void>> ready = {});
@@ -58,6 +62,7 @@ private:
     int _transparent = 0;  // the index after the palette's colours
     int _table_bits = 1;   // the colour table has 2^bits entries
     std::vector<Colour> _table;
+    std::optional<Neighbours> _near;
     gif_timing::Timing _timing;
     Workers& _workers;
     Indices _previous;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 namespace gif {
 
@@ -32,6 +33,37 @@ std::uint32_t slot_of(std::uint32_t code, std::uint32_t pixel)
 }
 
 }  // namespace
+
+Neighbours::Neighbours(const Palette& palette, double budget)
+    : _near(std::size_t(256) * MOST), _count(256, 0)
+{
+    const int n = palette.size();
+    const double limit = std::max(0.0, budget) * std::max(0.0, budget);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::vector<int> distance(static_cast<std::size_t>(n));
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b < n; ++b) {
+            int sum = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d = int(palette.colours[a][c]) - int(palette.colours[b][c]);
+                sum += d * d;
+            }
+            distance[b] = sum;
+        }
+        std::iota(order.begin(), order.end(), 0);
+        // Itself first (distance 0, and before any twin), then nearest first, the lower index on a tie.
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            return std::pair(x != a, distance[x]) < std::pair(y != a, distance[y]);
+        });
+        int count = 0;
+        for (int b : order) {
+            if (count == MOST || (b != a && distance[b] > limit))
+                break;
+            _near[std::size_t(a) * MOST + count++] = static_cast<std::uint8_t>(b);
+        }
+        _count[a] = static_cast<std::uint8_t>(count);
+    }
+}
 
 inline void Lzw::Codes::send(int code)
 {
@@ -78,6 +110,19 @@ void Lzw::clear_table(Codes& codes)
 
 void Lzw::add(std::span<const std::uint8_t> pixels)
 {
+    compress<false>(pixels, {}, -1, nullptr);
+}
+
+void Lzw::add(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> under, int transparent,
+              const Neighbours& near)
+{
+    compress<true>(pixels, under, transparent, &near);
+}
+
+template <bool LOSSY>
+void Lzw::compress(std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> under, int transparent,
+                   const Neighbours* near)
+{
     if (pixels.empty())
         return;
     reserve(qsizetype(pixels.size()) * 2);  // a pixel sends at most a code and a clear
@@ -98,6 +143,27 @@ void Lzw::add(std::span<const std::uint8_t> pixels)
         if (entry != EMPTY) {
             current = entry & 0xFFF;
             continue;
+        }
+        if constexpr (LOSSY) {
+            // The string cannot grow by this pixel: perhaps by an index that shows nearly its colour.
+            const bool see_through = int(pixel) == transparent && !under.empty();
+            const int shown = see_through ? under[i] : int(pixel);
+            bool grown = false;
+            for (const std::uint8_t stand_in : near->of(shown)) {
+                if (stand_in == pixel)
+                    continue;
+                const std::uint32_t other = current << 8 | stand_in;
+                std::uint32_t at = slot_of(current, stand_in);
+                while ((entry = table[at]) != EMPTY && entry >> 12 != other)
+                    at = (at + 1) & SLOT_MASK;
+                if (entry != EMPTY) {
+                    current = entry & 0xFFF;
+                    grown = true;
+                    break;
+                }
+            }
+            if (grown)
+                continue;
         }
         codes.send(static_cast<int>(current));
         current = pixel;

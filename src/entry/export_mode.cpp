@@ -8,6 +8,7 @@
 #include "core/leftovers.h"
 #include "core/media.h"
 #include "core/numbers.h"
+#include "core/size_target.h"
 #include "modes.h"
 #include "platform/settings.h"
 #include "stop_signals.h"
@@ -28,9 +29,11 @@ namespace {
 const char* const USAGE =
     "usage: vellumo --export SOURCE -o OUT.gif [--start SECONDS] [--duration SECONDS | --end SECONDS]\n"
     "                [--preset fhd|hd|sd] [--height H | --width W] [--fps F] [--quality Q] [--speed X] [--reverse]\n"
-    "                [--encoder vellumo|ffmpeg]\n"
+    "                [--encoder vellumo|ffmpeg] [--max-size SIZE]\n"
     "  defaults: the whole clip with the sd preset for the source's size; explicit values override the preset,\n"
-    "  and the other side of the picture follows the source's aspect.\n";
+    "  and the other side of the picture follows the source's aspect.\n"
+    "  --max-size fits the GIF under SIZE bytes (K, M, G: thousands, 1M = 1000000), lowering quality first,\n"
+    "  then the frame rate, then the size.\n";
 
 struct Request {
     QString source;
@@ -46,6 +49,7 @@ struct Request {
     std::optional<double> speed;
     bool reverse = false;
     encoder::Engine engine = encoder::Settings{}.engine;
+    std::optional<std::int64_t> max_size;
 };
 
 // Thrown for arguments that cannot make an export; the usage text follows the message.
@@ -77,7 +81,7 @@ std::optional<double> number(const QCommandLineParser& parser, const QString& na
 Request parse(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed", "encoder"};
+    const QStringList valued{"export", "start", "duration", "end", "preset", "height", "width", "fps", "quality", "speed", "encoder", "max-size"};
     for (const QString& name : valued)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     parser.addOption(QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QString(), QStringLiteral("path")));
@@ -118,6 +122,12 @@ Request parse(const QStringList& args)
             throw BadArguments{QStringLiteral("--encoder: unknown encoder ") + parser.value(QStringLiteral("encoder"))};
         request.engine = *engine;
     }
+    if (parser.isSet(QStringLiteral("max-size"))) {
+        request.max_size = size_target::parse(parser.value(QStringLiteral("max-size")));
+        if (!request.max_size)
+            throw BadArguments{QStringLiteral("--max-size: %1 is not a size: a number of bytes above 0, or with K, M or G")
+                                   .arg(parser.value(QStringLiteral("max-size")))};
+    }
     return request;
 }
 
@@ -136,6 +146,7 @@ encoder::Settings settings_for(const Request& request, const media::MediaInfo& i
     settings.speed = request.speed.value_or(settings.speed);
     settings.reverse = request.reverse;
     settings.engine = request.engine;
+    settings.max_bytes = request.max_size.value_or(0);
     return settings;
 }
 
@@ -206,11 +217,14 @@ int export_gif(int argc, char** argv)
                                                : QString();
     if (job.gaps_closed() > 0)
         damaged += QStringLiteral(", %1 chỗ thời gian nhảy vọt (đã nối liền)").arg(job.gaps_closed());
+    const encoder::Settings& made = job.made_with();
+    if (request.max_size)
+        console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(made.quality));
     console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
                       .arg(QFileInfo(request.output).absoluteFilePath())
-                      .arg(settings.width)
-                      .arg(settings.height)
-                      .arg(numbers::general(fps))
+                      .arg(made.width)
+                      .arg(made.height)
+                      .arg(numbers::general(request.max_size ? made.fps : fps))
                       .arg(job.frames_written())
                       .arg(bytes)
                       .arg(damaged));

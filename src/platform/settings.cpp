@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <cmath>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 
@@ -101,6 +102,7 @@ const Map& DEFAULTS()
         {"auto_update_check", true},
         {"update_checked_at", 0.0},
         {"encoder", encoder::engine_key(encoder::Settings{}.engine).toStdString()},
+        {"fit_under", 0},
     };
     return defaults;
 }
@@ -150,6 +152,12 @@ void save(const Map& map)
 encoder::Engine engine()
 {
     return encoder::engine_by_key(get(QStringLiteral("encoder")).toString()).value_or(encoder::Settings{}.engine);
+}
+
+std::int64_t fit_under()
+{
+    const double stored = get(QStringLiteral("fit_under")).toDouble();
+    return std::isfinite(stored) && stored >= 1 && stored <= 1e15 ? static_cast<std::int64_t>(stored) : 0;
 }
 
 QString out_dir()

@@ -37,6 +37,8 @@ void save(const Map& map);
 // The general save folder, always an existing folder: the stored one, else the desktop, else HOME_DIR.
 // The GIF encoder named by `encoder` ("vellumo" or "ffmpeg"); the built-in one for a missing or unknown value.
 encoder::Engine engine();
+// The size the window's GIFs must fit under (`fit_under`, bytes); 0 for none or a value that is not one.
+std::int64_t fit_under();
 
 QString out_dir();
 // The folder for exported GIFs: the stored one when it exists or can be made, else out_dir.

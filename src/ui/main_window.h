@@ -260,10 +260,25 @@ public:
     void _on_size_typed(const QString& side_name);  // "w" or "h"
     void _on_fps_slider(int index);
     void _on_quality_slider(int value);
+    // The "fit under" row (fit_under.cpp): a size the GIF must stay under, kept in the settings.
+    void _build_fit_row(QVBoxLayout* rows);
+    void _on_fit_combo(int index);
+    void _on_fit_typed();
+    // Shows the stored limit in the row; the typed field only while the limit is not one of the list's.
+    void _sync_fit();
     // Hands the grade to the view again, which redraws its held frame at the new output size.
     void _ve_lai_khung_xem();
     // Recomputes the readout and the foot buttons' states.
     void _sync_readout();
+    // The readout's file size, predicted from a sampled pass (readout.cpp): a sample build of a window of the
+    // stretch runs in the background once the settings have settled, and counts only for the key it was made for.
+    void _predict_size();
+    static constexpr int PREDICT_DELAY_MS = 400;
+    static constexpr int PREDICT_THREADS = 2;  // in the background: the view and a build come first
+    QTimer* _predict_timer = nullptr;
+    std::shared_ptr<ExportThread> _predict_job;
+    QString _predict_key;                                 // what the running sample build is for
+    std::optional<std::pair<QString, std::int64_t>> _predicted;  // a key and the size predicted for it
     // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
     void _remember_clip(const QString& path);
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
@@ -279,6 +294,8 @@ public:
     widgets::ONhap* ed_h;
     widgets::SliderRow* sl_fps;
     widgets::SliderRow* sl_q;
+    widgets::HopChon* cmb_fit;  // off, the common limits, a typed one
+    widgets::ONhap* ed_fit;     // the typed limit: "12M", "800K", bytes
     QHash<QString, QLabel*> rows;  // "range", "dur", "speed", "est": the readout's value labels
     widgets::ThanhChay* bar_export;
     widgets::KeyButton* btn_copy;

@@ -50,20 +50,22 @@ private slots:
         QTEST(st.dither(), "dither");
     }
 
-    void our_engine_gives_a_better_picture_at_a_higher_quality()
+    void our_engine_spends_more_at_a_higher_quality()
     {
-        // More error passed on, less of the old picture kept and no more smoothed at every step up, never
-        // the other way.
+        // More colours, less of the old picture kept and a smaller error budget at every step up, never
+        // the other way; the top is lossless and keeps nothing that is not the best colour.
         for (int quality = 10; quality < 100; ++quality) {
             const Settings lower = with_quality(quality);
             const Settings higher = with_quality(quality + 1);
-            QVERIFY(higher.diffusion() > lower.diffusion());
+            QVERIFY(higher.palette_size() >= lower.palette_size());
             QVERIFY(higher.stillness() < lower.stillness());
-            QVERIFY(higher.grain() <= lower.grain());
+            QVERIFY(higher.error_budget() <= lower.error_budget());
+            QVERIFY(higher.diffusion() >= lower.diffusion());
         }
+        QCOMPARE(with_quality(100).palette_size(), 255);
         QCOMPARE(with_quality(100).stillness(), 0.0);
-        QCOMPARE(with_quality(100).grain(), 0.0);
-        QVERIFY(with_quality(10).diffusion() >= 0.3 && with_quality(100).diffusion() <= 0.55);
+        QCOMPARE(with_quality(100).error_budget(), 0.0);
+        QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 24);
     }
 
     void engine_keys_data()

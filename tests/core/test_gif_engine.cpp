@@ -10,8 +10,12 @@
 #include "support/gif_reader.h"
 #include "support/spawn.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <random>
@@ -60,6 +64,17 @@ QString detailed(const QString& path, double seconds, QSize size)
     if (!error.isEmpty())
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
     return path;
+}
+
+// FFmpeg's SSIM of a GIF against the clip it was made from, frame by frame (the clip at the GIF's size and
+// rate); 0 when it cannot be measured.
+double ssim_of(const QString& gif, const QString& clip)
+{
+    const spawn::Result run = spawn::run(
+        QStringLiteral("ffmpeg"), {"-nostdin", "-i", gif, "-i", clip, "-lavfi",
+                                   "[0:v]format=rgb24,setpts=N[g];[1:v]format=rgb24,setpts=N[r];[g][r]ssim", "-f", "null", "-"});
+    const auto found = QRegularExpression(QStringLiteral("All:([0-9.]+)")).match(QString::fromUtf8(run.errors));
+    return found.hasMatch() ? found.captured(1).toDouble() : 0;
 }
 
 // Peak resident memory, in kB, of the program exporting `duration` seconds of `clip` in a process of its own.
@@ -292,11 +307,93 @@ private slots:
             for (int y = 0; y < frame.height(); ++y)
                 for (int x = 0; x < frame.width(); ++x)
                     used.insert(frame.pixel(x, y));
-            QVERIFY2(used.size() <= settings.colors(), qPrintable(QString::number(used.size())));
+            QVERIFY2(used.size() <= settings.palette_size(), qPrintable(QString::number(used.size())));
             all.unite(used);
         }
         // Far more than a handful: the palette is really used.
-        QVERIFY2(all.size() > settings.colors() / 2, qPrintable(QString::number(all.size())));
+        QVERIFY2(all.size() > settings.palette_size() / 2, qPrintable(QString::number(all.size())));
+    }
+
+    void quality_buys_picture_with_bytes_data()
+    {
+        QTest::addColumn<QString>("picture");  // a lavfi graph of 320×180 at 25 fps
+        QTest::newRow("busy") << "testsrc2=s=320x180:r=25:d=1.6[t];gradients=s=320x180:r=25:d=1.6:speed=0.03:seed=1:c0=0x2040a0:c1=0xe08040:nb_colors=2[g];"
+                                 "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u";
+        QTest::newRow("grainy") << "testsrc2=s=320x180:r=25:d=1.6,gblur=sigma=2,noise=alls=10:allf=t";
+        QTest::newRow("flat screen content") << "smptehdbars=s=320x360:r=25:d=1.6,crop=320:180:0:'mod(t*40,180)'[a];"
+                                                "color=c=white:s=8x14:r=25:d=1.6[c];[a][c]overlay=x='40+t*60':y=90";
+        QTest::newRow("gradient") << "gradients=s=320x180:r=25:d=1.6:speed=0.02:n=3:seed=1:c0=0x2040a0:c1=0xe08040:c2=0x40c080";
+    }
+    void quality_buys_picture_with_bytes()
+    {
+        // Each step up the scale gives a picture at least as close to the source, for at least as many bytes.
+        QFETCH(QString, picture);
+        const QString clip = out(QStringLiteral("%1.mkv").arg(QTest::currentDataTag()));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", picture + QStringLiteral(",format=yuv444p"), "-c:v", "libx264",
+                                "-qp", "0", "-preset", "ultrafast", clip}),
+                 QString());
+        double last_ssim = 0;
+        qint64 last_bytes = 0;
+        for (const int quality : {20, 50, 100}) {
+            const QString gif = out(QStringLiteral("%1 %2.gif").arg(QTest::currentDataTag()).arg(quality));
+            QCOMPARE(export_with(clip, gif, 0.0, 1.6, ours({320, 180}, 25, quality)), QString());
+            const double ssim = ssim_of(gif, clip);
+            const qint64 bytes = QFileInfo(gif).size();
+            QVERIFY(ssim > 0);
+            QVERIFY2(ssim >= last_ssim && bytes >= last_bytes,
+                     qPrintable(QStringLiteral("quality %1: SSIM %2 for %3 bytes, the step below %4 for %5")
+                                    .arg(quality).arg(ssim).arg(bytes).arg(last_ssim).arg(last_bytes)));
+            last_ssim = ssim;
+            last_bytes = bytes;
+        }
+    }
+
+    void an_export_under_a_size_lands_just_under_it()
+    {
+        // Halfway between the largest and the smallest file of the same stretch, so that quality alone fits.
+        encoder::Settings settings = ours({320, 180}, 25, 100);
+        QCOMPARE(export_with(_detail, out(QStringLiteral("largest.gif")), 0.2, 1.6, settings), QString());
+        settings.quality = 10;
+        QCOMPARE(export_with(_detail, out(QStringLiteral("smallest.gif")), 0.2, 1.6, settings), QString());
+        const qint64 limit = (QFileInfo(out(QStringLiteral("largest.gif"))).size() +
+                              QFileInfo(out(QStringLiteral("smallest.gif"))).size()) / 2;
+        settings.quality = 70;
+        settings.max_bytes = limit;
+        const QString gif = out(QStringLiteral("vừa khít.gif"));
+        QCOMPARE(export_with(_detail, gif, 0.2, 1.6, settings), QString());
+        const qint64 bytes = QFileInfo(gif).size();
+        QVERIFY2(bytes <= limit && bytes >= limit * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(bytes).arg(limit)));
+        QCOMPARE(gif_reader::read(gif).frames.size(), 40);
+        QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*vừa khít*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("vừa khít.gif")});
+
+        settings.max_bytes = 300;  // below any GIF's header and palette
+        const QString none = out(QStringLiteral("không vừa.gif"));
+        QVERIFY(export_with(_detail, none, 0.2, 1.6, settings).contains(QStringLiteral("nhỏ nhất có thể là khoảng")));
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    void a_cancel_stops_an_export_under_a_size_in_any_of_its_tries()
+    {
+        // Cancelled at once (before its first sampled pass), and once a whole try is under way.
+        for (const bool at_once : {true, false}) {
+            encoder::Settings settings = ours({320, 180}, 25, 70);
+            settings.max_bytes = 200'000;
+            const QString gif = out(QStringLiteral("huỷ khi vừa %1.gif").arg(at_once));
+            auto job = std::make_shared<ExportThread>(_detail, gif, 0.0, 2.0, settings);
+            QSignalSpy progress(job->sig(), &ExportSignals::progress);
+            QSignalSpy cancelled(job->sig(), &ExportSignals::cancelled);
+            QSignalSpy done(job->sig(), &ExportSignals::done);
+            job->start();
+            if (!at_once)
+                QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() || !done.isEmpty(), 30000);
+            job->cancel();
+            QTRY_VERIFY_WITH_TIMEOUT(!cancelled.isEmpty() || !done.isEmpty(), 30000);
+            if (!done.isEmpty())
+                QSKIP("the export ended before the cancel reached it");
+            QVERIFY(!QFileInfo::exists(gif));
+            QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*huỷ khi vừa*")}, QDir::Files | QDir::Hidden), QStringList{});
+        }
     }
 
     void a_clip_of_one_colour()

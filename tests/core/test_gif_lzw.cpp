@@ -1,14 +1,18 @@
 // The GIF engine's LZW compression, through the frame writer: a frame decodes back through FFmpeg exactly as
 // it was indexed, and the file is the one giflib 5.2 wrote for the same frame, whose codes it copies (code
 // widths, clear codes, sub-blocks). The cases fill the string table over and over, stay at the narrowest
-// codes, grow long strings, and fill the table just before, at and after the last pixel.
+// codes, grow long strings, and fill the table just before, at and after the last pixel. Lossy, frames stay
+// within their error budget for FFmpeg's decoder and for Qt's, and a larger budget makes a smaller file.
 #include "core/gif_frames.h"
 #include "support/gif_reader.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <random>
 
 namespace {
@@ -39,6 +43,31 @@ gif::Palette palette_of(int colours)
     for (int i = 0; i < colours; ++i)
         palette.colours.push_back({std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(3 * i)});
     return palette;
+}
+
+// Dithered-looking frames over a palette whose neighbours are close: a ramp with noise of a few indices,
+// the same with a block changed, new noise, and that again unchanged.
+QList<std::vector<std::uint8_t>> dithered_frames(QSize size, int colours)
+{
+    std::mt19937 random(11);
+    const auto frame = [&](int shift) {
+        std::vector<std::uint8_t> indices(std::size_t(size.width()) * size.height());
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int ramp = (x + shift) * (colours - 8) / (size.width() + shift) + 4;
+                indices[std::size_t(y) * size.width() + x] = std::uint8_t(ramp + int(random() % 7) - 3);
+            }
+        return indices;
+    };
+    std::vector<std::uint8_t> changed = frame(0);
+    QList<std::vector<std::uint8_t>> frames{changed};
+    for (int y = 20; y < 60; ++y)
+        for (int x = 30; x < 110; ++x)
+            changed[std::size_t(y) * size.width() + x] = std::uint8_t(colours - 1 - x % 3);
+    frames << changed;
+    frames << frame(40);
+    frames << frames.back();
+    return frames;
 }
 
 }  // namespace
@@ -98,6 +127,38 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex(), giflib_sha1);
+    }
+
+    void lossy_frames_stay_within_their_budget()
+    {
+        const QSize size(240, 120);
+        const gif::Palette palette = palette_of(128);  // neighbours 3.3 levels apart
+        const QList<std::vector<std::uint8_t>> frames = dithered_frames(size, palette.size());
+        qint64 smaller_than = std::numeric_limits<qint64>::max();
+        for (const double budget : {0.0, 7.0, 20.0}) {
+            const QString path = _dir.filePath(QStringLiteral("lossy %1.gif").arg(budget));
+            {
+                gif::Workers workers(3);
+                gif::FrameWriter writer(path, size, gif_timing::Timing::of(10, frames.size() / 10.0), workers);
+                writer.start(palette, budget);
+                for (const std::vector<std::uint8_t>& frame : frames)
+                    writer.add(std::make_shared<const std::vector<std::uint8_t>>(frame));
+                writer.finish();
+                writer.commit();
+            }
+            const gif_reader::Gif gif = gif_reader::read(path);
+            QCOMPARE(gif.frames.size(), frames.size());
+            QImageReader qt(path);
+            for (int n = 0; n < frames.size(); ++n) {
+                if (const auto at = gif_reader::first_difference(gif.frames[n], frames[n], palette, budget))
+                    QFAIL(qPrintable(QStringLiteral("budget %1, frame %2: off at %3,%4").arg(budget).arg(n).arg(at->x()).arg(at->y())));
+                const QImage shown = qt.read().convertToFormat(QImage::Format_RGB888);
+                QVERIFY2(shown == gif.frames[n], qPrintable(QStringLiteral("Qt reads frame %1 otherwise").arg(n)));
+            }
+            const qint64 bytes = QFileInfo(path).size();
+            QVERIFY2(bytes < smaller_than, qPrintable(QStringLiteral("budget %1: %2 bytes").arg(budget).arg(bytes)));
+            smaller_than = bytes * 9 / 10;  // each larger budget saves at least a tenth
+        }
     }
 };
 

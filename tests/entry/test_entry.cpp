@@ -1,5 +1,6 @@
 // The command-line modes, run as the real program.
 #include "support/clips.h"
+#include "support/gif_reader.h"
 #include "support/http_server.h"
 
 #include <QDeadlineTimer>
@@ -311,6 +312,56 @@ private slots:
         QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("không đủ chỗ*")}, QDir::Files | QDir::Hidden), QStringList{});
     }
 
+    void export_mode_fits_under_a_size_data()
+    {
+        QTest::addColumn<QString>("picture");  // a lavfi graph
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<qint64>("bytes");
+        const QString busy = QStringLiteral("testsrc2=s=640x360:r=25:d=3[t];gradients=s=640x360:r=25:d=3:speed=0.03:seed=1:c0=0x2040a0:c1=0xe08040:nb_colors=2[g];"
+                                            "[t][g]blend=all_mode=average,noise=alls=6:allf=t+u");
+        const QString screen = QStringLiteral("testsrc=s=640x360:r=25:d=3");
+        QTest::newRow("busy, quality alone") << busy << QStringList{"--height", "360"} << "900K" << qint64(900'000);
+        QTest::newRow("busy, down to a lower rate") << busy << QStringList{"--height", "360"} << "250K" << qint64(250'000);
+        QTest::newRow("busy at fhd, in bytes") << busy << QStringList{"--preset", "fhd"} << "2000000" << qint64(2'000'000);
+        QTest::newRow("screen, 0.3 M") << screen << QStringList{"--height", "360"} << "0.3M" << qint64(300'000);
+        QTest::newRow("screen, a tenth of a megabyte") << screen << QStringList{"--height", "360"} << "0.1MB" << qint64(100'000);
+    }
+    void export_mode_fits_under_a_size()
+    {
+        QFETCH(QString, picture);
+        QFETCH(QStringList, options);
+        QFETCH(QString, limit);
+        QFETCH(qint64, bytes);
+        const QString clip = _dir.filePath(QStringLiteral("vừa %1.mp4").arg(QTest::currentDataTag()));
+        if (!QFileInfo::exists(clip))
+            QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", picture + QStringLiteral(",format=yuv420p"), "-c:v", "libx264",
+                                    "-preset", "ultrafast", "-crf", "18", clip}),
+                     QString());
+        const QString gif = _dir.filePath(QStringLiteral("vừa %1.gif").arg(QTest::currentDataTag()));
+        const Run result = run(QStringList{"--export", clip, "-o", gif, "--max-size", limit} + options);
+        QVERIFY2(result.code == 0, qPrintable(result.errors.join('\n')));
+        const qint64 size = QFileInfo(gif).size();
+        QVERIFY2(size <= bytes && size >= bytes * 9 / 10,
+                 qPrintable(QStringLiteral("%1 bytes for a limit of %2; %3").arg(size).arg(bytes).arg(result.lines.join(QLatin1Char(' ')))));
+        QVERIFY(result.lines.last().endsWith(QStringLiteral(" %1 byte").arg(size)));
+        QCOMPARE(gif_reader::read(gif).frames.isEmpty(), false);
+    }
+
+    void export_mode_says_when_no_settings_fit()
+    {
+        const QString gif = _dir.filePath(QStringLiteral("quá nhỏ.gif"));
+        const Run result = run({"--export", _clip, "-o", gif, "--max-size", "100"});
+        // Four frames of the smallest settings need more than 100 bytes in headers alone.
+        QVERIFY2(result.code == 2, qPrintable(result.lines.filter(QStringLiteral("byte")).join(QLatin1Char(32))));
+        const QRegularExpression words(QStringLiteral("^Error: Không thể xuất GIF dưới 100 byte: nhỏ nhất có thể là khoảng ([0-9]+) byte\\.$"));
+        const QRegularExpressionMatch said = words.match(result.errors.join('\n'));
+        QVERIFY2(said.hasMatch(), qPrintable(result.errors.join('\n')));
+        QVERIFY(said.captured(1).toLongLong() > 100);
+        QVERIFY(!QFileInfo::exists(gif));
+        QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("*quá nhỏ*")}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+
     // A name opens the file of exactly that name or nothing: no protocol prefix reaches FFmpeg, and the check
     // that OUT is not the source sees the file that would be read, however either is spelled.
     void export_mode_opens_only_the_file_of_that_name_data()
@@ -486,6 +537,12 @@ private slots:
             << "Error: Không đủ bộ nhớ cho GIF cỡ 163840×16384: cần khoảng ";
         QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
                                             << "ở đó đã có một thứ không phải là file thường";
+        for (const char* size : {"0", "-5", "10X", "NaN", "inf", "1.5.2M", ""})
+            QTest::newRow(qPrintable(QStringLiteral("max size %1").arg(QLatin1String(size))))
+                << QStringList{"--export", _clip, "-o", "x.gif", QStringLiteral("--max-size=%1").arg(QLatin1String(size))}
+                << QStringLiteral("--max-size: %1 is not a size").arg(QLatin1String(size));
+        QTest::newRow("fitting, output is a device") << QStringList{"--export", _clip, "-o", "/dev/null", "--max-size", "1M"}
+                                                     << "ở đó đã có một thứ không phải là file thường";
     }
     void export_mode_refuses_bad_arguments()
     {

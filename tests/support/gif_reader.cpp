@@ -56,13 +56,17 @@ Gif read(const QString& path)
 }
 
 std::optional<QPoint> first_difference(const QImage& decoded, const std::vector<std::uint8_t>& indices,
-                                       const gif::Palette& palette)
+                                       const gif::Palette& palette, double within)
 {
+    const double limit = within * within;
     for (int y = 0; y < decoded.height(); ++y) {
         const std::uint8_t* row = decoded.constScanLine(y);
         for (int x = 0; x < decoded.width(); ++x) {
             const gif::Colour& expected = palette.colours[indices[std::size_t(y) * decoded.width() + x]];
-            if (row[x * 3] != expected[0] || row[x * 3 + 1] != expected[1] || row[x * 3 + 2] != expected[2])
+            double distance = 0;
+            for (int c = 0; c < 3; ++c)
+                distance += (row[x * 3 + c] - expected[c]) * (row[x * 3 + c] - expected[c]);
+            if (distance > limit)
                 return QPoint(x, y);
         }
     }

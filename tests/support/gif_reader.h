@@ -23,8 +23,8 @@ struct Gif {
 Gif read(const QString& path);
 
 // The first pixel of `decoded` that does not show the colour its index in `indices` (row after row) has in
-// `palette`; none when every pixel does.
+// `palette`, or one farther than `within` levels of RGB from it; none when every pixel does.
 std::optional<QPoint> first_difference(const QImage& decoded, const std::vector<std::uint8_t>& indices,
-                                       const gif::Palette& palette);
+                                       const gif::Palette& palette, double within = 0);
 
 }  // namespace gif_reader

@@ -53,6 +53,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         _batch_thread->cancel();
     for (const std::shared_ptr<ExportThread>& abandoned : _bo_lai)
         abandoned->cancel();
+    if (_predict_job)
+        _predict_job->cancel();
     _thumbs.reset();
     batch->dong_luong();
     _drop_reverse();

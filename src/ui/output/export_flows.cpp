@@ -31,7 +31,7 @@ QString MainWindow::_preview_key() const
     QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
                       numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
                       QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse),
-                      encoder::engine_key(settings::engine())};
+                      encoder::engine_key(settings::engine()), QString::number(settings::fit_under())};
     std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
     return parts.join(QLatin1Char('|'));
 }
@@ -132,6 +132,7 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
     _stop_playback();
     encoder::Settings job = st;
     job.engine = settings::engine();
+    job.max_bytes = settings::fit_under();
     // The marked frames' own times: a variable rate's mean says nothing of where frame N is.
     const double start = media::frame_time(*info, pts, timeline->in_f);
     const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());

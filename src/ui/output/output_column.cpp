@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 namespace app {
 
@@ -40,6 +41,30 @@ QLabel* named_label(const QString& text, const char* name)
     auto* label = new QLabel(text);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+// The limits the "fit under" list offers, in bytes as chat and mail count them.
+constexpr std::array<std::int64_t, 4> FIT_LIMITS{5'000'000, 8'000'000, 10'000'000, 25'000'000};
+
+// A row of the custom card: the caption "{name}:" at the label width, then its controls.
+QHBoxLayout* captioned_row(const char* name_key)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(widgets::ROW_GAP);
+    QLabel* caption = named_label(tr_key(name_key) + QLatin1Char(':'), "Muted");
+    caption->setFixedWidth(widgets::LABEL_W);
+    row->addWidget(caption);
+    return row;
+}
+
+// A drop-down of the custom card, named for assistive tools.
+widgets::HopChon* choice_box(const char* name_key)
+{
+    auto* box = new widgets::HopChon(nullptr, false);
+    box->setFixedHeight(widgets::ROW_H);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setAccessibleName(tr_key(name_key));
+    return box;
 }
 
 QFrame* card_frame(int spacing)
@@ -127,25 +152,14 @@ QFrame* MainWindow::_build_sidebar()
     QFrame* custom = card_frame(theme::TIGHT);
     auto* custom_rows = static_cast<QVBoxLayout*>(custom->layout());
 
-    cmb_dim = new widgets::HopChon(nullptr, false);
-    cmb_dim->setFixedHeight(widgets::ROW_H);
-    cmb_dim->setCursor(Qt::PointingHandCursor);
-    cmb_dim->setAccessibleName(tr_key("side.size"));
+    cmb_dim = choice_box("side.size");
     cmb_dim->addItem(QStringLiteral("—"), -1);
     connect(cmb_dim, &QComboBox::currentIndexChanged, this, &MainWindow::_on_dim_combo);
-    auto* size_row = new QHBoxLayout;
-    size_row->setSpacing(widgets::ROW_GAP);
-    QLabel* size_caption = named_label(tr_key("side.size") + QLatin1Char(':'), "Muted");
-    size_caption->setFixedWidth(widgets::LABEL_W);
-    size_row->addWidget(size_caption);
+    QHBoxLayout* size_row = captioned_row("side.size");
     size_row->addWidget(cmb_dim, 1);
     custom_rows->addLayout(size_row);
 
-    auto* wh_row = new QHBoxLayout;
-    wh_row->setSpacing(widgets::ROW_GAP);
-    QLabel* wh_caption = named_label(tr_key("side.wh") + QLatin1Char(':'), "Muted");
-    wh_caption->setFixedWidth(widgets::LABEL_W);
-    wh_row->addWidget(wh_caption);
+    QHBoxLayout* wh_row = captioned_row("side.wh");
     auto make_field = [this](const char* name_key, const QString& which) {
         auto* field = new widgets::ONhap(nullptr, widgets::ROW_H);
         field->setAlignment(Qt::AlignCenter);
@@ -166,6 +180,7 @@ QFrame* MainWindow::_build_sidebar()
     connect(sl_q, &widgets::SliderRow::valueChanged, this, &MainWindow::_on_quality_slider);
     custom_rows->addWidget(sl_fps);
     custom_rows->addWidget(sl_q);
+    _build_fit_row(custom_rows);
     column->addWidget(custom);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -218,6 +233,26 @@ QFrame* MainWindow::_build_sidebar()
     foot_rows->addLayout(pair);
     outer->addWidget(foot);
     return side;
+}
+
+void MainWindow::_build_fit_row(QVBoxLayout* rows)
+{
+    cmb_fit = choice_box("side.fit");
+    cmb_fit->addItem(tr_key("side.fit_off"), qlonglong(0));
+    for (const std::int64_t limit : FIT_LIMITS)
+        cmb_fit->addItem(QStringLiteral("%1 MB").arg(limit / 1'000'000), qlonglong(limit));
+    cmb_fit->addItem(tr_key("side.fit_typed"), qlonglong(-1));
+    connect(cmb_fit, &QComboBox::currentIndexChanged, this, &MainWindow::_on_fit_combo);
+    ed_fit = new widgets::ONhap(nullptr, widgets::ROW_H);
+    ed_fit->setAlignment(Qt::AlignCenter);
+    ed_fit->setAccessibleName(tr_key("side.fit_value"));
+    ed_fit->setPlaceholderText(QStringLiteral("12M"));
+    connect(ed_fit, &QLineEdit::editingFinished, this, &MainWindow::_on_fit_typed);
+    QHBoxLayout* row = captioned_row("side.fit");
+    row->addWidget(cmb_fit, 1);
+    row->addWidget(ed_fit, 1);
+    rows->addLayout(row);
+    _sync_fit();
 }
 
 void MainWindow::_fill_dim_combo()

@@ -5,6 +5,8 @@
 #include "ui/batch/batch_panel.h"
 
 #include "core/numbers.h"
+#include "core/size_target.h"
+#include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"
 #include "ui/widgets/hop_chon.h"
@@ -14,8 +16,11 @@
 #include "ui/widgets/slider_row.h"
 #include "ui/widgets/timeline.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -74,9 +79,70 @@ void MainWindow::_sync_readout()
     if (st.reverse)
         speed += QStringLiteral("  ·  ") + i18n::t(QStringLiteral("misc.reverse_tag"));
     rows[QStringLiteral("speed")]->setText(speed);
-    rows[QStringLiteral("est")]->setText(_preview_fresh()
-                                             ? human_size(QFileInfo(_preview_path).size())
-                                             : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
+    // Under a limit the build lands between nine tenths of it and all of it, whatever the estimate says.
+    const std::int64_t limit = settings::fit_under();
+    const QString key = _preview_key();
+    const bool predicted = _predicted && _predicted->first == key;
+    rows[QStringLiteral("est")]->setText(
+        _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
+        : limit > 0      ? i18n::t(QStringLiteral("side.fit_est"),
+                                   {{QStringLiteral("limit"), vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB")}})
+        : predicted      ? QStringLiteral("~ ") + human_size(_predicted->second)
+                         : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
+    if (!_preview_fresh() && limit == 0 && !predicted && _predict_key != key) {
+        if (!_predict_timer) {
+            _predict_timer = new QTimer(this);
+            _predict_timer->setSingleShot(true);
+            connect(_predict_timer, &QTimer::timeout, this, &MainWindow::_predict_size);
+        }
+        _predict_timer->start(PREDICT_DELAY_MS);
+    }
+}
+
+void MainWindow::_predict_size()
+{
+    // A build running takes the cores; the readout refreshes when it ends, and asks again.
+    if (!info || export_thread)
+        return;
+    const QString key = _preview_key();
+    if ((_predicted && _predicted->first == key) || _predict_key == key)
+        return;
+    if (_predict_job) {
+        QObject::disconnect(_predict_job->sig(), nullptr, this, nullptr);
+        _predict_job->cancel();
+    }
+    const double rate = info->fps > 0 ? info->fps : 25.0;
+    const double start = timeline->in_f / rate;
+    const double duration = timeline->sel_frames() / rate;
+    encoder::Settings job = st;
+    job.engine = settings::engine();
+    const size_target::Window window = size_target::sample_window(start, duration, job);
+    // A failed sample leaves the rough figure in place.
+    QDir().mkpath(settings::folders().CACHE_DIR);
+    const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
+    auto worker = std::make_shared<ExportThread>(info->path, sample, window.from, window.length, job, grade);
+    worker->set_threads(PREDICT_THREADS);
+    ExportThread* const id = worker.get();
+    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, window, duration, job](const QString& path, qint64) {
+        if (_predict_job.get() != id)
+            return;
+        _predicted = std::pair(key, size_target::scaled_up(path, window, duration, job));
+        QFile::remove(path);
+        _predict_job.reset();
+        _predict_key.clear();
+        _sync_readout();
+    });
+    const auto ended = [this, id] {
+        if (_predict_job.get() == id) {
+            _predict_job.reset();
+            _predict_key.clear();
+        }
+    };
+    connect(worker->sig(), &ExportSignals::failed, this, ended);
+    connect(worker->sig(), &ExportSignals::cancelled, this, ended);
+    _predict_job = worker;
+    _predict_key = key;
+    worker->start();
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -337,6 +338,61 @@ private slots:
         QVERIFY(w->rows[QStringLiteral("est")]->text() != low);
         QCOMPARE(w->rows[QStringLiteral("est")]->text(),
                  QStringLiteral("~ ") + app::human_size(w->st.estimate_bytes(2 / 25.0)));
+    }
+
+    void estimate_is_predicted_from_a_sample()
+    {
+        // A sampled build in the background replaces the rough figure, and lands near the real size.
+        w->load(clip(640, 360, 75));
+        w->_pick_preset(QStringLiteral("hd"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_preview_key(), 60000);
+        const std::int64_t predicted = w->_predicted->second;
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(predicted));
+
+        encoder::Settings settings = w->st;
+        settings.engine = settings::engine();
+        const QString gif = dir.filePath(QStringLiteral("real size.gif"));
+        ExportThread job(w->info->path, gif, 0.0, w->timeline->sel_frames() / 25.0, settings);
+        job.run();
+        const qint64 real = QFileInfo(gif).size();
+        QVERIFY(real > 0);
+        QVERIFY2(std::abs(double(predicted - real)) <= 0.15 * double(real),
+                 qPrintable(QStringLiteral("predicted %1, made %2").arg(predicted).arg(real)));
+    }
+
+    void fit_under_is_kept_and_shown()
+    {
+        w->load(clip(320, 180, 10));
+        const QString key = w->_preview_key();
+        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Off"));
+        QVERIFY(!w->ed_fit->isVisible());
+        QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
+
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("8 MB")));
+        QCOMPARE(settings::fit_under(), std::int64_t(8'000'000));
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 8 MB"));
+        QVERIFY(w->_preview_key() != key);
+
+        // A typed limit: a decimal comma reads as a point; what is not a size puts the last one back.
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
+        QVERIFY(w->ed_fit->isVisible());
+        type_into(w->ed_fit, QStringLiteral("12,5M"));
+        QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 12,5 MB"));
+        for (const QString& bad : {QStringLiteral("10X"), QStringLiteral("-3M"), QStringLiteral("0")}) {
+            type_into(w->ed_fit, bad);
+            QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
+            QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
+        }
+
+        // Kept in the settings: a new window shows the typed limit again.
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Typed size"));
+        QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Off")));
+        QCOMPARE(settings::fit_under(), std::int64_t(0));
+        QVERIFY(!w->ed_fit->isVisible());
     }
 
     void board_entry_spec_data()
