@@ -224,7 +224,7 @@ int export_gif(int argc, char** argv)
                       .arg(QFileInfo(request.output).absoluteFilePath())
                       .arg(made.width)
                       .arg(made.height)
-                      .arg(numbers::general(request.max_size ? made.fps : fps))
+                      .arg(numbers::general(made.fps))
                       .arg(job.frames_written())
                       .arg(bytes)
                       .arg(damaged));
