@@ -354,6 +354,9 @@ public:
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
+    // The marked stretch's start and length in seconds, from the marked frames' own times: a variable rate's mean
+    // says nothing of where frame N is.
+    std::pair<double, double> _marked_span() const;
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
     void _on_render_progress(int percent);

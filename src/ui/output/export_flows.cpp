@@ -127,16 +127,21 @@ void MainWindow::_finish_gif(bool to_board)
     toast(i18n::t(QStringLiteral("msg.copied")));
 }
 
+std::pair<double, double> MainWindow::_marked_span() const
+{
+    const double start = media::frame_time(*info, pts, timeline->in_f);
+    const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());
+    return {start, end - start};
+}
+
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
     encoder::Settings job = st;
     job.engine = settings::engine();
     job.max_bytes = settings::fit_under();
-    // The marked frames' own times: a variable rate's mean says nothing of where frame N is.
-    const double start = media::frame_time(*info, pts, timeline->in_f);
-    const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());
-    auto worker = std::make_shared<ExportThread>(info->path, destination, start, end - start, job, grade);
+    const auto [start, duration] = _marked_span();
+    auto worker = std::make_shared<ExportThread>(info->path, destination, start, duration, job, grade);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();

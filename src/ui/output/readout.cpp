@@ -111,9 +111,10 @@ void MainWindow::_predict_size()
         QObject::disconnect(_predict_job->sig(), nullptr, this, nullptr);
         _predict_job->cancel();
     }
-    const double rate = info->fps > 0 ? info->fps : 25.0;
-    const double start = timeline->in_f / rate;
-    const double duration = timeline->sel_frames() / rate;
+    // Plain names, not a structured binding: the handlers below capture them.
+    const std::pair<double, double> span = _marked_span();
+    const double start = span.first;
+    const double duration = span.second;
     encoder::Settings job = st;
     job.engine = settings::engine();
     const size_target::Window window = size_target::sample_window(start, duration, job);
