@@ -9,7 +9,9 @@ namespace claims {
 namespace {
 
 std::mutex _KHOA;
-std::map<QString, std::uint64_t> _CHU;
+// Never destroyed: a worker still running when the process ends may release its claim after static
+// destructors ran.
+std::map<QString, std::uint64_t>& _CHU = *new std::map<QString, std::uint64_t>;
 std::atomic<std::uint64_t> next_id{1};
 
 // Under the lock: the claim `id` holds on `path`, or the end of the register.
