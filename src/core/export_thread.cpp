@@ -10,6 +10,7 @@
 #include "leftovers.h"
 #include "numbers.h"
 #include "proxy.h"
+#include "reverse_feed.h"
 #include "stretch_frames.h"
 
 #include <QFileInfo>
@@ -46,6 +47,7 @@ struct ExportThread::Pipeline {
     std::unique_ptr<StretchFrames> stretch;  // this pass's source, decoded up to the stretch
     std::optional<av::GifWriter> writer;  // FFmpeg's encoder
     std::optional<gif::Engine> engine;    // or Vellumo's
+    std::optional<ReverseFeed> backwards; // Vellumo's, reversed: the second pass last frame first
     int pass = 0;                         // of the engine's passes over the stretch
     bool skim_failed = false;
     std::optional<FilterChain> first;   // speed and rate only, when grading or with Vellumo's engine
@@ -77,11 +79,13 @@ struct ExportThread::Pipeline {
             gif::require_memory(out_size(), job._threads - 1);
             engine.emplace(job._destination, out_size(), job._settings, expected, job.timing(), job._threads - 1);
             engine->on_written([this] { count_written(); });
+            if (job._settings.reverse)
+                backwards.emplace(source.stream->time_base, av::start_seconds(source.stream), job._start, job._duration);
         } else {
             writer.emplace(job._destination, out_size(), job.timing());
         }
         // The next pass's source is opened and decoded up to the stretch while this pass runs.
-        if (engine && engine->passes() > 1)
+        if (engine && !backwards)
             ahead = std::async(std::launch::async, [this] { return position(open(), false); });
         try {
             stretch = position(std::move(source), skim());
@@ -99,6 +103,11 @@ struct ExportThread::Pipeline {
     // grade every picture is scaled to the output size, which a tone map may then shrink it to first.
     std::unique_ptr<StretchFrames> position(av::Source source, bool skimming) const
     {
+        return position(std::move(source), skimming, job._start, job._duration);
+    }
+
+    std::unique_ptr<StretchFrames> position(av::Source source, bool skimming, double start, double duration) const
+    {
         if (!job._grade)
             source.fit = out_size();
         AVFormatContext* format = source.format.get();
@@ -107,7 +116,7 @@ struct ExportThread::Pipeline {
         const encoder::Settings& s = job._settings;
         const double sampled_every =
             skimming ? static_cast<double>(engine->sampled_every()) * std::max(0.05, s.speed) / s.fps : 0;
-        return std::make_unique<StretchFrames>(std::move(source), job._start, job._duration, sampled_every, [this] {
+        return std::make_unique<StretchFrames>(std::move(source), start, duration, sampled_every, [this] {
             if (abandoned)
                 throw Cancelled{};
             check_cancel();
@@ -231,6 +240,8 @@ struct ExportThread::Pipeline {
     // A frame of the first graph to the engine, which converts it on one of its threads if it needs it.
     void hand_over(const AVFrame* retimed)
     {
+        if (backwards && pass == 0)
+            backwards->shown(retimed);
         std::shared_ptr<AVFrame> frame(av_frame_clone(retimed), [](AVFrame* f) { av_frame_free(&f); });
         if (!frame)
             throw vellumo::AvError(AVERROR(ENOMEM));
@@ -252,8 +263,7 @@ struct ExportThread::Pipeline {
             build(decoded);
         // The graphs are built for one picture size and format: a picture that changed them (a stream that
         // changes size midway, a damaged picture) is scaled to what they take.
-        if (decoded->width != built.width() || decoded->height != built.height() || decoded->format != built_format)
-            decoded = conformed(decoded);
+        decoded = conformed_to_built(decoded);
         if (first) {
             first->push(decoded);
             move_through_bake();
@@ -262,7 +272,14 @@ struct ExportThread::Pipeline {
         }
     }
 
-    // `decoded` at the size and in the format the graphs were built for.
+    // `decoded`, or a copy at the size and in the format the graphs were built for.
+    AVFrame* conformed_to_built(AVFrame* decoded)
+    {
+        if (decoded->width == built.width() && decoded->height == built.height() && decoded->format == built_format)
+            return decoded;
+        return conformed(decoded);
+    }
+
     AVFrame* conformed(const AVFrame* decoded)
     {
         const auto format = static_cast<AVPixelFormat>(built_format);
@@ -300,6 +317,8 @@ struct ExportThread::Pipeline {
     {
         const double time_base = av_q2d(stretch->source().stream->time_base);
         while (stretch->next(frame.get())) {
+            if (backwards)
+                backwards->met(frame.get(), stretch->time_stamp());
             count_damage();
             feed_decoded(frame.get(), frame->pts, stretch->frame_length());
             // The engine's later passes report the frames they write instead.
@@ -360,7 +379,7 @@ struct ExportThread::Pipeline {
     }
 
     // The palette pass of a forward export skims the stretch, unless the skim found nothing.
-    bool skim() const { return engine && pass == 0 && engine->passes() > 1 && !skim_failed; }
+    bool skim() const { return engine && !backwards && pass == 0 && !skim_failed; }
 
     // Vellumo's engine: the remaining frames of this pass, then the source opened afresh for the next.
     // A skim that found no frame is run again in full.
@@ -375,8 +394,18 @@ struct ExportThread::Pipeline {
         first->close(fed_end);
         move_through_bake();
         engine->end_pass(pass);
-        if (++pass < engine->passes())
+        if (++pass == engine->passes())
+            return;
+        if (!backwards) {
             restart(ahead.valid() ? ahead.get() : position(open(), false));
+            return;
+        }
+        // The GIF's frames last first, in the pictures the forward pass decoded; the stretch's length stays
+        // the forward pass's, whose decoder and the pictures it holds can go.
+        stretch->source().decoder.reset();
+        backwards->run([this](double start, double duration) { return position(open(), false, start, duration); },
+                       [this](AVFrame* decoded) { hand_over(conformed_to_built(decoded)); });
+        engine->end_pass(pass++);
     }
 
     void restart(std::unique_ptr<StretchFrames> next)

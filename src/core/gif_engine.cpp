@@ -2,9 +2,7 @@
 
 #include "error.h"
 
-#include <QDir>
 #include <algorithm>
-#include <cerrno>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -20,7 +18,6 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
                const gif_timing::Timing& timing, int threads)
     : _workers(threads),
       _size(size),
-      _reverse(settings.reverse),
       _strength(settings.diffusion()),
       _keep(settings.stillness()),
       _grain(settings.grain()),
@@ -46,14 +43,14 @@ Engine::~Engine()
 void Engine::take(int pass, std::function<QImage()> picture)
 {
     const std::int64_t index = _taken++;
-    if (pass == 0 && !_reverse && index % _stride != 0)
+    if (pass == 0 && index % _stride != 0)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
     // A little under half the threads converting while the others remap and compress keeps them all busy;
     // each frame in flight holds its picture and its decoded frame, so more only cost memory (measured: two
     // more frames, 14 MB more at 1080p ProRes, no faster). The palette pass's samples come far apart, and
     // each goes on to the histogram when the next comes, so that the last is added soon after the pass.
-    const int in_flight = pass == 0 && !_reverse ? 1 : std::max(1, _workers.count() / 2 - 1);
+    const int in_flight = pass == 0 ? 1 : std::max(1, _workers.count() / 2 - 1);
     while (static_cast<int>(_pending.size()) > in_flight)
         use_oldest(pass);
 }
@@ -80,8 +77,6 @@ void Engine::use_oldest(int pass)
                              _histogram.add(picture);
                          }).share();
     }
-    if (_reverse)
-        spool(picture);
 }
 
 void Engine::end_pass(int pass)
@@ -114,12 +109,6 @@ Remapper& Engine::remapper()
 void Engine::finish()
 {
     remapper();
-    // What is still buffered goes out first: a full temporary folder is reported here, with the reason.
-    errno = 0;
-    if (_spool && !_spool->flush())
-        throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
-    for (std::int64_t i = _spooled - 1; i >= 0; --i)
-        write(unspool(i));
     _writer.finish();
 }
 
@@ -127,45 +116,6 @@ void Engine::write(const QImage& picture)
 {
     _shown = remapper().start(std::make_shared<const QImage>(picture), _shown, _workers);
     _writer.add(_shown.indices, _shown.bands);
-}
-
-void Engine::spool(const QImage& picture)
-{
-    if (!_spool) {
-        _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
-        errno = 0;
-        if (!_spool->open())
-            throw vellumo::write_failed(_spool->fileTemplate(), errno, _spool->errorString());
-        // Read and written through the open file only: without a name, a kill leaves nothing behind.
-        QFile::remove(_spool->fileName());
-    }
-    const qint64 row = qint64(_size.width()) * 3;
-    for (int y = 0; y < _size.height(); ++y) {
-        errno = 0;
-        if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
-            throw vellumo::write_failed(_spool->fileName(), errno, _spool->errorString());
-    }
-    ++_spooled;
-}
-
-QImage Engine::unspool(std::int64_t index)
-{
-    const auto unreadable = [this] {
-        const QString reason = _spool->errorString();
-        return vellumo::Error(QStringLiteral("Không đọc được %1 (%2)").arg(_spool->fileName(), reason),
-                              {QStringLiteral("err.read"), {{QStringLiteral("path"), _spool->fileName()}, {QStringLiteral("lib"), reason}}});
-    };
-    const qint64 row = qint64(_size.width()) * 3;
-    QImage picture(_size, QImage::Format_RGB888);
-    if (picture.isNull())
-        throw vellumo::AvError(AVERROR(ENOMEM));
-    if (!_spool->seek(index * row * _size.height()))
-        throw unreadable();
-    for (int y = 0; y < _size.height(); ++y) {
-        if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
-            throw unreadable();
-    }
-    return picture;
 }
 
 }  // namespace gif

@@ -1,7 +1,7 @@
 // Vellumo's own GIF engine: one palette for the whole stretch from a histogram of a budget of its frames,
-// then every frame remapped, dithered and written in order. Forwards it takes the stretch twice (the first
-// time for the palette, the second to write), so memory does not grow with the stretch's length; reversed it
-// takes it once and keeps the frames in a temporary file, which it then reads from the end.
+// then every frame remapped, dithered and written in the order it is given. It takes the stretch twice (the
+// first time for the palette, the second to write), so memory does not grow with the stretch's length; a
+// reversed export gives it the second time last frame first (`ReverseFeed`).
 #pragma once
 
 #include "encoder.h"
@@ -11,7 +11,6 @@
 #include "gif_workers.h"
 
 #include <QImage>
-#include <QTemporaryFile>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,7 +31,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // How many times the caller goes through the stretch.
-    int passes() const { return _reverse ? 1 : 2; }
+    static constexpr int passes() { return 2; }
     // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
     std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
@@ -55,12 +54,9 @@ private:
     // The palette's remapper, once the palette is built; the header goes out with it.
     Remapper& remapper();
     void write(const QImage& picture);
-    void spool(const QImage& picture);
-    QImage unspool(std::int64_t index);
 
     Workers _workers;  // first in, last out: everything below may still have work queued on it
     QSize _size;
-    bool _reverse;
     double _strength;
     double _keep;
     double _grain;
@@ -74,8 +70,6 @@ private:
     std::optional<Remapper> _remapper;
     FrameWriter _writer;
     Remapped _shown;
-    std::optional<QTemporaryFile> _spool;
-    std::int64_t _spooled = 0;
 };
 
 }  // namespace gif

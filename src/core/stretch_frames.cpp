@@ -84,6 +84,7 @@ bool StretchFrames::next(AVFrame* out)
         if (_before->buf[0] && (!_held || _ts > _origin) && _before_ts + length > _origin) {
             av_frame_move_ref(out, _before.get());
             out->pts = 0;
+            _handed_ts = _before_ts;
             return true;
         }
     }
@@ -92,6 +93,7 @@ bool StretchFrames::next(AVFrame* out)
         _held = false;
         av_frame_move_ref(out, _frame.get());
         out->pts = _ts - _origin;
+        _handed_ts = _ts;
         return true;
     }
     _over = true;

@@ -23,6 +23,8 @@ public:
     bool next(AVFrame* out);
 
     av::Source& source() { return _source; }
+    // The source's own time stamp of the frame `next` handed out last (the opening frame keeps its own).
+    std::int64_t time_stamp() const { return _handed_ts; }
     // Whether a frame at or past the end was met: the stretch lasts to its end, not only to its last
     // frame's own end.
     bool reached_end() const { return _over && _held; }
@@ -53,5 +55,6 @@ private:
     av::Frame _before = av::make_frame();  // the last frame before the stretch
     std::int64_t _before_ts = 0;
     bool _handed = false;  // a frame of the stretch went out
+    std::int64_t _handed_ts = 0;
     bool _over = false;
 };

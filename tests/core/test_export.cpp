@@ -367,22 +367,26 @@ private slots:
     {
         QTest::addColumn<int>("at_progress");
         QTest::addColumn<bool>("graded");
-        QTest::newRow("while decoding") << 0 << false;
-        QTest::newRow("while decoding, graded") << 0 << true;
-        QTest::newRow("while building the palette") << 10 << false;
-        QTest::newRow("after the last frame") << 99 << false;
+        QTest::addColumn<bool>("reverse");
+        QTest::newRow("while decoding") << 0 << false << false;
+        QTest::newRow("while decoding, graded") << 0 << true << false;
+        QTest::newRow("while building the palette") << 10 << false << false;
+        QTest::newRow("after the last frame") << 99 << false << false;
+        QTest::newRow("reversed, while decoding") << 0 << false << true;
+        QTest::newRow("reversed, while writing from the end") << 40 << false << true;
     }
     void cancel_leaves_nothing()
     {
         QFETCH(int, at_progress);
         QFETCH(bool, graded);
+        QFETCH(bool, reverse);
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("kept.gif"));
         clips::text_file(target, "the user's earlier file");
 
         grade::Grade look;
         look.saturation = 30;
-        ExportThread job(_clip, target, 0.0, 2.0, small(25), graded ? std::optional(look) : std::nullopt);
+        ExportThread job(_clip, target, 0.0, 2.0, small(25, 1.0, reverse), graded ? std::optional(look) : std::nullopt);
         int last_seen = -1;
         Recorder recorder(job, [&](int percent) {
             last_seen = percent;
