@@ -2,6 +2,7 @@
 // encoding (a file named on a system with another one) would come back as another name.
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 
 namespace arguments {
@@ -10,5 +11,9 @@ namespace arguments {
 // names an existing file is opened once (without reading it) and given as the path through that open file
 // (/proc/self/fd/N on Linux), which opens exactly that file; anything else is decoded as usual.
 QStringList exact(int argc, char** argv);
+
+// The bytes of the argument `exact` handed on as `text`, when they are no text in the system's encoding
+// (a name to write to, which no open file can stand for); empty for any other text.
+QByteArray bytes_of(const QString& text);
 
 }  // namespace arguments

@@ -1,9 +1,11 @@
 // "--export SOURCE -o OUT.gif …": the export engine without a window, for scripts.
 #include "arguments.h"
 #include "console.h"
+#include "exact_output.h"
 #include "core/encoder.h"
 #include "core/error.h"
 #include "core/export_thread.h"
+#include "core/file_checks.h"
 #include "core/gif_timing.h"
 #include "core/leftovers.h"
 #include "core/media.h"
@@ -15,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -195,7 +198,22 @@ int export_gif(int argc, char** argv)
                                              : request.end ? *request.end - request.start
                                                            : length - request.start;
 
-    ExportThread job(request.source, request.output, request.start, duration, settings);
+    // An OUT whose name is no text is written beside it and then renamed to exactly its bytes; the file of
+    // that name, when there is one, is held open (arguments::exact) and checked as any OUT is.
+    std::optional<ExactOutput> exact;
+    if (const QByteArray bytes = arguments::bytes_of(request.output); !bytes.isEmpty()) {
+        try {
+            if (::access(bytes.constData(), F_OK) == 0)
+                file_checks::require_safe_destination(request.source, request.output);
+        } catch (const vellumo::Error& error) {
+            // Named as the user wrote it, not by the open file that stands for it.
+            const QString report = error.report().replace(request.output, QFile::decodeName(bytes));
+            std::fprintf(stderr, "%s\n", report.toUtf8().constData());
+            return 2;
+        }
+        exact.emplace(bytes);
+    }
+    ExportThread job(request.source, exact ? exact->stand_in() : request.output, request.start, duration, settings);
     const bool terminal = isatty(fileno(stdout)) != 0;
     QString failure;
     qint64 bytes = 0;
@@ -209,6 +227,13 @@ int export_gif(int argc, char** argv)
     if (stop.received() != 0)
         return stop.stopped();
 
+    if (failure.isEmpty() && exact) {
+        try {
+            exact->commit();
+        } catch (const vellumo::Error& error) {
+            failure = error.report();
+        }
+    }
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;
@@ -221,7 +246,7 @@ int export_gif(int argc, char** argv)
     if (request.max_size)
         console::line(QStringLiteral("dưới %1 byte: chất lượng %2").arg(*request.max_size).arg(made.quality));
     console::line(QStringLiteral("%1: %2x%3 @ %4 fps, %5 frame, %6 byte%7")
-                      .arg(QFileInfo(request.output).absoluteFilePath())
+                      .arg(exact ? exact->shown() : QFileInfo(request.output).absoluteFilePath())
                       .arg(made.width)
                       .arg(made.height)
                       .arg(numbers::general(made.fps))

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUrl>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -190,6 +192,60 @@ private slots:
         QVERIFY2(lines.value(lines.size() - 1).startsWith(last_line), qPrintable(lines.join('\n')));
         if (mode == QLatin1String("--selftest"))
             QCOMPARE(lines.value(0), QString::fromUtf8("bad\uFFFD\uFFFDbytes.mp4: 256x144 · 29.97 fps · H.264"));
+    }
+
+    void an_output_name_that_is_not_utf8_gets_exactly_those_bytes_data()
+    {
+        QTest::addColumn<QString>("before");  // what is at OUT before: nothing, another file, the source
+        QTest::newRow("a new file") << "";
+        QTest::newRow("over an earlier GIF") << "gif";
+        QTest::newRow("the source itself") << "source";
+    }
+    void an_output_name_that_is_not_utf8_gets_exactly_those_bytes()
+    {
+        QFETCH(QString, before);
+        QTemporaryDir folder;
+        const QByteArray bad = QFile::encodeName(folder.path()) + "/out\xff\xfe" "name.gif";
+        const bool is_source = before == QLatin1String("source");
+        if (is_source)
+            QVERIFY(::link(QFile::encodeName(_clip).constData(), bad.constData()) == 0);
+        if (before == QLatin1String("gif")) {
+            const int fd = ::open(bad.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            QVERIFY(fd >= 0 && ::write(fd, "earlier", 7) == 7);
+            ::close(fd);
+        }
+        // QProcess hands arguments on as text; the shell hands on the bytes printf makes.
+        const QString script = QStringLiteral(
+            "exec \"$0\" --export \"$(printf \"$1\" \"$2\")\" -o \"$(printf '%s/out\\377\\376name.gif' \"$3\")\" --duration 1");
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"),
+                      {"-c", script, qEnvironmentVariable("VELLUMO_BINARY"),
+                       is_source ? QStringLiteral("%s/out\\377\\376name.gif") : QStringLiteral("%s"),
+                       is_source ? folder.path() : _clip, folder.path()});
+        QVERIFY(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QFile made;
+        const int fd = ::open(bad.constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0 && made.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        const QByteArray head = made.read(6);
+        if (is_source) {
+            QCOMPARE(process.exitCode(), 2);
+            QVERIFY2(errors.contains(QStringLiteral("out\uFFFD\uFFFDname.gif: đây chính là file nguồn")), qPrintable(errors));
+            QCOMPARE(made.size(), QFileInfo(_clip).size());
+        } else {
+            QVERIFY2(process.exitCode() == 0, qPrintable(errors));
+            QCOMPARE(head, QByteArray("GIF89a"));
+        }
+        // Nothing else is left in the folder: no stand-in, no file under the name a text makes of it.
+        // (Read by the system's bytes: Qt's listing leaves out a name that is no text.)
+        QList<QByteArray> left;
+        DIR* listing = ::opendir(QFile::encodeName(folder.path()).constData());
+        QVERIFY(listing);
+        while (const dirent* entry = ::readdir(listing))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                left << QByteArray(entry->d_name);
+        ::closedir(listing);
+        QCOMPARE(left, QList<QByteArray>{"out\xff\xfe" "name.gif"});
     }
 
     void selftest_of_a_stream_without_duration_exports_one_second()
