@@ -1,6 +1,6 @@
 #include "exact_output.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 #include "arguments.h"
 #include "console.h"
 #include "exact_output.h"
-#include "core/encoder.h"
-#include "core/error.h"
-#include "core/export_thread.h"
-#include "core/file_checks.h"
-#include "core/gif_timing.h"
-#include "core/leftovers.h"
-#include "core/media.h"
-#include "core/numbers.h"
-#include "core/size_target.h"
+#include "core/base/encoder.h"
+#include "core/base/error.h"
+#include "core/base/file_checks.h"
+#include "core/export/export_thread.h"
+#include "core/gif/gif_timing.h"
+#include "core/base/leftovers.h"
+#include "core/av/media.h"
+#include "core/base/numbers.h"
+#include "core/export/size_target.h"
 #include "modes.h"
 #include "platform/settings.h"
 #include "stop_signals.h"
@@ -234,6 +234,8 @@ int export_gif(int argc, char** argv)
             failure = error.report();
         }
     }
+    if (exact)
+        failure.replace(exact->stand_in(), exact->shown());  // a failed write names OUT as given
     if (!failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
         return 2;

@@ -1,8 +1,8 @@
 // The reversed export's second pass: the frames a forward pass showed, handed out last first, decoded a window
 // at a time from the end within a budget of pictures, on numbered clips of every kind of key-frame spacing.
-#include "core/av.h"
-#include "core/reverse_feed.h"
-#include "core/stretch_frames.h"
+#include "core/av/av.h"
+#include "core/export/reverse_feed.h"
+#include "core/av/stretch_frames.h"
 #include "support/clips.h"
 
 #include <QTemporaryDir>
