@@ -1,11 +1,9 @@
 #include "arguments.h"
 
+#include "core/base/file_checks.h"
+
 #include <QFile>
 #include <QHash>
-
-#ifdef Q_OS_LINUX
-#include <fcntl.h>
-#endif
 
 namespace arguments {
 
@@ -21,18 +19,12 @@ QHash<QString, QByteArray>& untextual()
 QString exact_one(const char* bytes)
 {
     const QString text = QFile::decodeName(bytes);
-#ifdef Q_OS_LINUX
     if (QFile::encodeName(text) != QByteArray(bytes)) {
         untextual().insert(text, QByteArray(bytes));
-        // O_PATH: no read, so a pipe or a device is not opened here; the checks on the path still see it.
-        const int fd = ::open(bytes, O_PATH | O_CLOEXEC);
-        if (fd >= 0) {
-            const QString through = QStringLiteral("/proc/self/fd/%1").arg(fd);
-            untextual().insert(through, QByteArray(bytes));
-            return through;
-        }
+        const QString through = file_checks::openable(QByteArray(bytes));
+        untextual().insert(through, QByteArray(bytes));
+        return through;
     }
-#endif
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "core/base/file_checks.h"
 #include "core/base/identity.h"
 #include "core/base/leftovers.h"
 #include "platform/settings.h"
@@ -160,12 +161,15 @@ int main(int argc, char** argv)
     QApplication::setFont(app_font());
     i18n::set_lang(i18n::current());
 
-    const QString asked = command_line_clip(QApplication::arguments().value(1));
+    // By its bytes, which the application's texts may have lost (a name that is no UTF-8).
+    const QString asked = command_line_clip(argc > 1 ? file_checks::openable(QByteArray(argv[1])) : QString());
 
     // macOS keeps one copy of an application by itself; elsewhere the guard does.
     std::unique_ptr<SingleInstance> guard;
 #ifndef Q_OS_MACOS
-    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL), {asked, SingleInstance::activation_token()});
+    // Another copy gets the name, not this copy's open file.
+    guard = SingleInstance::claim(SingleInstance::server_name(id.CHANNEL),
+                                  {file_checks::shown_path(asked), SingleInstance::activation_token()});
     if (!guard)
         return 0;
 #endif

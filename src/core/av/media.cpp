@@ -1,6 +1,7 @@
 #include "core/av/media.h"
 
 #include "core/av/av.h"
+#include "core/base/file_checks.h"
 #include "core/base/numbers.h"
 
 #include <QFileInfo>
@@ -85,8 +86,7 @@ MediaInfo probe(const QString& path)
     info.path = path;
     // A file held open for its exact name (/proc/self/fd/N) is named by what it is.
     const QFileInfo file(path);
-    info.name = file.isSymLink() && path.startsWith(QLatin1String("/proc/self/fd/")) ? QFileInfo(file.symLinkTarget()).fileName()
-                                                                                     : file.fileName();
+    info.name = QFileInfo(file_checks::shown_path(path)).fileName();
 
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num != 0 && rate.den != 0 && av_q2d(rate) != 0.0)

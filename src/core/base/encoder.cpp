@@ -1,5 +1,6 @@
 #include "core/base/encoder.h"
 
+#include "core/base/file_checks.h"
 #include "core/base/numbers.h"
 
 #include <QFileInfo>
@@ -174,7 +175,7 @@ QString suggest_name(const QString& src_path, const Settings& st)
         tail += QLatin1Char('_') + numbers::general(st.speed * 100.0) + QStringLiteral("pc");
     if (st.reverse)
         tail += QStringLiteral("_rev");
-    return QFileInfo(src_path).completeBaseName() + QLatin1Char('_') + QString::number(st.height) + QLatin1Char('p') +
+    return QFileInfo(file_checks::shown_path(src_path)).completeBaseName() + QLatin1Char('_') + QString::number(st.height) + QLatin1Char('p') +
            numbers::general(st.fps) + tail + QStringLiteral(".gif");
 }
 

@@ -4,7 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <sys/stat.h>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace file_checks {
 
@@ -55,6 +63,44 @@ QByteArray local_source(const QString& path)
         throw vellumo::Error(QStringLiteral("Không đọc được %1: đây không phải là một file thường.").arg(path),
                              {QStringLiteral("err.source_not_file"), {{QStringLiteral("path"), path}}});
     return local;
+}
+
+QString openable(const QByteArray& name)
+{
+    const QString text = QFile::decodeName(name);
+#ifdef Q_OS_LINUX
+    if (QFile::encodeName(text) == name)
+        return text;
+    // Held for the rest of the run, once per name: a drag asks again at every move. Never destroyed, since
+    // workers that are never joined may still open such a path while the process ends.
+    static auto* lock = new QMutex;
+    static auto* held = new QHash<QByteArray, QString>;
+    const QMutexLocker locker(lock);
+    if (const auto found = held->constFind(name); found != held->constEnd() && QFileInfo::exists(*found))
+        return *found;
+    // O_PATH: no read, so a pipe or a device is not opened here; the checks on the path still see it.
+    const int fd = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    const QString through = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    held->insert(name, through);
+    return through;
+#else
+    return text;
+#endif
+}
+
+QString openable(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    return openable(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QString shown_path(const QString& path)
+{
+    const QFileInfo file(path);
+    return path.startsWith(QLatin1String("/proc/self/fd/")) && file.isSymLink() ? file.symLinkTarget() : path;
 }
 
 QByteArray ffmpeg_file_url(const QByteArray& local)

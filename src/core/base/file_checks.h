@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace file_checks {
 
@@ -12,6 +13,17 @@ namespace file_checks {
 // name that reads as an address such as "file:", "pipe:0" or "http://", saying that only files are opened)
 // or when it is not a regular file (a FIFO, a device, a socket, a folder): reading one can block for good.
 QByteArray local_source(const QString& path);
+
+// A file name as the system's bytes, as a path the program can carry as text: its text when the bytes are
+// one; else, for an existing file, the path through that file held open (/proc/self/fd/N, opened once for
+// each name, without reading it), which opens exactly that file; else the text the bytes decode to.
+QString openable(const QByteArray& name);
+// The file a local URL names (a drop, the clipboard), as `openable` gives it: percent-encoded bytes that are
+// no text (a file named on a system with another encoding) name that very file.
+QString openable(const QUrl& url);
+// A path `openable` gave, as the user knows it: the held file's own name (as near as a text comes) instead of
+// /proc/self/fd/N; any other path as it is.
+QString shown_path(const QString& path);
 
 // `local` (an absolute path from local_source, or a path the program chose) as FFmpeg's file protocol
 // names it, so that no other protocol can read it.

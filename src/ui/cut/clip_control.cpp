@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "core/base/error.h"
+#include "core/base/file_checks.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"
@@ -44,7 +45,7 @@ bool takes_text(const QWidget* widget)
 
 void MainWindow::open_dialog()
 {
-    const QString folder = info ? QFileInfo(info->path).absolutePath() : QDir::homePath();
+    const QString folder = info ? QFileInfo(file_checks::shown_path(info->path)).absolutePath() : QDir::homePath();
     const QString path =
         QFileDialog::getOpenFileName(this, i18n::t(QStringLiteral("dlg.open_video")), folder, OPEN_FILTER());
     if (!path.isEmpty())

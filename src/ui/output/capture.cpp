@@ -32,7 +32,7 @@ void MainWindow::capture_frame()
     QString time = _tc(current_frame);
     time.replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char(';'), QLatin1Char('-'));
     const QString proposed =
-        QDir(settings::out_dir()).filePath(QFileInfo(info->path).completeBaseName() + QLatin1Char('_') + time + ".png");
+        QDir(settings::out_dir()).filePath(QFileInfo(info->name).completeBaseName() + QLatin1Char('_') + time + ".png");
     QString path = QFileDialog::getSaveFileName(this, i18n::t(QStringLiteral("dlg.save_image")), proposed,
                                                 QStringLiteral("PNG (*.png);;JPEG (*.jpg)"));
     if (path.isEmpty())

@@ -2,6 +2,7 @@
 // timeline_paint.cpp.
 #include "timeline.h"
 
+#include "core/base/file_checks.h"
 #include "core/base/numbers.h"
 #include "presentation/i18n.h"
 #include "ui/widgets/file_drop.h"
@@ -397,10 +398,9 @@ std::optional<QString> Timeline::_duong_tha(const QMimeData* data)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        const QString name = path.toLower();
+        const QString name = url.toLocalFile().toLower();
         if (std::any_of(DUOI().begin(), DUOI().end(), [&name](const QString& ending) { return name.endsWith(ending); }))
-            return path;
+            return file_checks::openable(url);
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // The view's frames, grading, keys, flash and drops; the crop box and the painting have files of their own.
 #include "video_view.h"
 
+#include "core/base/file_checks.h"
 #include "presentation/i18n.h"
 #include "ui/widgets/file_drop.h"
 
@@ -125,7 +126,7 @@ std::optional<QString> VideoView::_drop_path(const QMimeData* data)
         return std::nullopt;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            return url.toLocalFile();
+            return file_checks::openable(url);
     return std::nullopt;
 }
 

@@ -1,15 +1,21 @@
 // The video view: shrinking and grading of the frames it is handed, fast mode, the crop box (grips, drags,
 // keys, cursors), drops, the flash and what it paints.
+#include "core/base/encoder.h"
+#include "core/base/file_checks.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "support/pixels.h"
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 using widgets::VideoView;
@@ -306,6 +312,29 @@ private slots:
         QFETCH(QString, path);
         const auto data = files(urls, board);
         QCOMPARE(VideoView::_drop_path(data.get()).value_or(QString()), path);
+    }
+
+    // A file named on a system with another encoding: its drop's URL carries bytes that are no UTF-8.
+    void a_dropped_name_that_is_not_utf8_opens_that_file()
+    {
+        QTemporaryDir folder;
+        const QByteArray name = QFile::encodeName(folder.path()) + "/bad\xff\xfe" "bytes.mp4";
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0 && ::write(fd, "the video", 9) == 9);
+        ::close(fd);
+        const QUrl url = QUrl::fromEncoded("file://" + name.toPercentEncoding("/"));
+        const auto data = files({url});
+        const QString path = VideoView::_drop_path(data.get()).value_or(QString());
+        QFile dropped(path);
+        QVERIFY2(dropped.open(QIODevice::ReadOnly), qPrintable(path));
+        QCOMPARE(dropped.readAll(), QByteArray("the video"));
+        // Asked again at every move of a drag: the same open file.
+        QCOMPARE(VideoView::_drop_path(data.get()).value_or(QString()), path);
+        // Named as the user knows it where the window shows or derives a name.
+        QCOMPARE(file_checks::shown_path(path), folder.path() + QStringLiteral("/bad\uFFFD\uFFFDbytes.mp4"));
+        encoder::Settings settings;
+        QVERIFY2(encoder::suggest_name(path, settings).startsWith(QStringLiteral("bad\uFFFD\uFFFDbytes_")),
+                 qPrintable(encoder::suggest_name(path, settings)));
     }
 
     void drag_and_drop()
