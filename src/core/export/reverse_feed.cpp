@@ -5,11 +5,12 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <future>
 #include <cstdint>
+#include <future>
 #include <iterator>
 
 namespace {
+
 // Every eighth row of the first plane, FNV-1a: enough to tell two decoded pictures apart.
 std::uint64_t fingerprint(const AVFrame* frame)
 {
