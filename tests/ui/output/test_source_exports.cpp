@@ -42,11 +42,11 @@ class TestSourceExports : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> w;
 
-    // Exports the cut at the source's full size and 25 fps through the save dialog; the GIF's path.
-    QString exported(const QString& name)
+    // Exports the cut at the source's full size and `fps` through the save dialog; the GIF's path.
+    QString exported(const QString& name, double fps = 25)
     {
         w->_pick_preset(QStringLiteral("fhd"));
-        w->st.fps = 25;
+        w->st.fps = fps;
         w->_sync_readout();
         const QString target = dir.filePath(name);
         if (!answer_dialogs::with_save_dialog([this] { w->export_gif(); }, target))
@@ -156,6 +156,29 @@ private slots:
         const QString gif = exported(QStringLiteral("muộn.gif"));
         QVERIFY(!gif.isEmpty());
         QCOMPARE(numbers_of(gif, 0), clips::frame_numbers(25, 74));
+    }
+
+    // A 29.97 fps clip marked from frame 60 at the presets' 12.5 fps: the GIF opens on the IN frame, and its
+    // frame k is the one on screen k intervals later.
+    void ntsc_rate_clip_exports_from_its_in_frame()
+    {
+        clips::Spec spec;
+        spec.frames = 120;
+        spec.rate = QStringLiteral("30000/1001");
+        w->load(clips::numbered(dir.filePath(QStringLiteral("ntsc.mp4")), spec));
+        QVERIFY(w->info);
+        w->timeline->set_in(60);
+        w->timeline->set_out(99);
+        w->seek(60);
+        QVERIFY(fixture::wait_for_frame(*w, 60));
+
+        const QString gif = exported(QStringLiteral("ntsc.gif"), 12.5);
+        QVERIFY(!gif.isEmpty());
+        // 40 frames of 1001/30000 s are 133 cs: slots every 8 cs from 0 to 128.
+        QList<int> on_screen;
+        for (int k = 0; k <= 16; ++k)
+            on_screen << 60 + k * 8 * 30000 / (100 * 1001);
+        QCOMPARE(numbers_of(gif, 0), on_screen);
     }
 
     // AVCHD as camcorders write it: interlaced H.264 in MPEG-TS, first time stamp 1.48 s. The proxy build is
