@@ -2,7 +2,7 @@
 // phone clip comes out upright, a late-starting MPEG-TS gives the very frames the view shows, a 1080i
 // camcorder file shows, tiles and grabs its own frames before its proxy exists, and a late broadcast
 // recording and a raw H.264 stream tile every frame before and after their proxies.
-#include "core/proxy.h"
+#include "core/preview/proxy.h"
 #include "platform/settings.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
