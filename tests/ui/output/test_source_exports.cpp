@@ -56,8 +56,8 @@ class TestSourceExports : public QObject {
         return target;
     }
 
-    // Every tile the timeline asks for has its picture, and each one that begins inside the clip shows the
-    // frame at its middle, or the last frame where the clip ends before that.
+    // Every tile the timeline asks for has its picture, and each shows the frame at its middle, or the last
+    // frame where the clip ends before that.
     bool tiles_show_their_frames() const
     {
         const std::map<int, QImage>& tiles = w->timeline->thumbs();
@@ -66,7 +66,7 @@ class TestSourceExports : public QObject {
         const double step = w->timeline->grid_step();
         return std::all_of(tiles.begin(), tiles.end(), [this, step](const auto& tile) {
             const auto middle = static_cast<std::int64_t>((tile.first + 0.5) * step);
-            return tile.first * step >= double(w->total) || clips::read_number(tile.second) == std::min(middle, w->total - 1);
+            return clips::read_number(tile.second) == std::min(middle, w->total - 1);
         });
     }
 
