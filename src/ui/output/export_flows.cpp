@@ -25,17 +25,9 @@
 
 namespace app {
 
-ExportJob MainWindow::_export_job() const
-{
-    encoder::Settings settings = st;
-    settings.engine = settings::engine();
-    settings.max_bytes = settings::fit_under();
-    return ExportJob::from({FrameSpan{timeline->in_f, timeline->out_f}, settings, std::nullopt, grade}, *info, pts);
-}
-
 bool MainWindow::_preview_fresh() const
 {
-    return info && _preview_done && *_preview_done == _export_job() && QFileInfo::exists(_preview_path);
+    return info && _preview_done && *_preview_done == _cut.job() && QFileInfo::exists(_preview_path);
 }
 
 void MainWindow::_invalidate_preview()
@@ -127,7 +119,7 @@ void MainWindow::_finish_gif(bool to_board)
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
-    const ExportJob job = _export_job();
+    const ExportJob job = _cut.job();
     auto worker = std::make_shared<ExportThread>(job, destination);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
