@@ -1,6 +1,6 @@
 // The export job: a cut given in frames is timed by the frame table, an asked size is fitted to the source by the
 // one rule the window and the command line share, and equal jobs are exactly the ones that make the same GIF.
-#include "core/export_job.h"
+#include "core/export/export_job.h"
 
 #include <QTest>
 

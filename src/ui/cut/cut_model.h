@@ -4,10 +4,10 @@
 // (timeline, output column, adjust column, transport, view) follow that signal instead of telling each other.
 #pragma once
 
-#include "core/encoder.h"
-#include "core/export_job.h"
-#include "core/grade.h"
-#include "core/media.h"
+#include "core/av/media.h"
+#include "core/base/encoder.h"
+#include "core/export/export_job.h"
+#include "core/grade/grade.h"
 
 #include <QFlags>
 #include <QList>
