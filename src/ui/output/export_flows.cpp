@@ -16,7 +16,6 @@
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/thanh_chay.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +141,6 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
     });
     export_thread = worker;
     _render_job = job;
-    _pill_pct = 0;
     _bat_pill();
     _dat_nut_chay(true);
     worker->start();

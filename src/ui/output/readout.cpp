@@ -14,7 +14,6 @@
 #include "ui/widgets/o_nhap.h"
 #include "ui/widgets/preset_card.h"
 #include "ui/widgets/slider_row.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +56,6 @@ void MainWindow::_sync_readout()
     sl_q->setEnabled(has);
     for (widgets::PresetCard* card : cards)
         card->set_off(!has);
-    timeline->set_speed(st.speed, st.reverse);
-    _sync_grade();  // the adjust column's size line follows the settings
 
     if (!has) {
         for (QLabel* value : std::as_const(rows))
