@@ -55,13 +55,6 @@ std::vector<std::pair<double, int>> ladder(const encoder::Settings& wanted)
     return out;
 }
 
-// The settings everything else gives way to: the least quality, frame rate and height of the ladder.
-encoder::Settings smallest_of(const encoder::Settings& wanted)
-{
-    const auto [fps, height] = ladder(wanted).back();
-    return with(wanted, fps, height, LEAST_QUALITY);
-}
-
 std::int64_t scaled(std::int64_t bytes, int from_quality, int to_quality)
 {
     return static_cast<std::int64_t>(std::llround(static_cast<double>(bytes) * size_share(to_quality) /
@@ -74,16 +67,22 @@ public:
     bool empty() const { return _points.empty(); }
     bool has(int quality) const { return _points.count(quality) != 0; }
     void add(int quality, std::int64_t bytes) { _points[quality] = std::max<std::int64_t>(1, bytes); }
-    // A whole export's size at a quality: once there is one, sizes follow from it along the measured share
-    // of quality, and once there are two, through them.
+    // A whole export's size at a quality: once there is one, sizes follow from it along the clip's own
+    // curve through its samples (along the share measured over the benchmark's clips while there is only
+    // one sample), and once there are two, through them.
     void calibrate(int quality, std::int64_t bytes) { _whole[quality] = std::max<std::int64_t>(1, bytes); }
 
     std::int64_t estimate(int quality) const
     {
         if (_whole.empty())
             return std::llround(raw(quality));
-        if (_whole.size() == 1)
-            return scaled(_whole.begin()->second, _whole.begin()->first, quality);
+        if (_whole.size() == 1) {
+            const auto [at, bytes] = *_whole.begin();
+            // A sample runs high or low by a share that stays much the same from one quality to the next.
+            if (_points.size() >= 2)
+                return std::llround(raw(quality) * double(bytes) / raw(at));
+            return scaled(bytes, at, quality);
+        }
         // Through the two whole exports nearest to it: the samples are noisier than the steps between them.
         auto second = _whole.lower_bound(quality);
         if (second == _whole.end())
@@ -248,6 +247,12 @@ std::int64_t Predictor::bytes(const encoder::Settings& settings)
     return bytes;
 }
 
+encoder::Settings smallest(const encoder::Settings& wanted)
+{
+    const auto [fps, height] = ladder(wanted).back();
+    return with(wanted, fps, height, LEAST_QUALITY);
+}
+
 Plan choose(const encoder::Settings& wanted, std::int64_t limit,
             const std::function<std::int64_t(const encoder::Settings&)>& predict)
 {
@@ -265,7 +270,7 @@ Plan choose(const encoder::Settings& wanted, std::int64_t limit,
     if (std::optional<Plan> plan = at_best(rungs.front().first, rungs.front().second))
         return *plan;
     // The smallest settings next: when they do not fit, nothing between needs measuring.
-    const encoder::Settings least = smallest_of(wanted);
+    const encoder::Settings least = smallest(wanted);
     const std::int64_t least_bytes = predict(least);
     if (least_bytes > limit)
         return {least, least_bytes, false};
@@ -301,12 +306,12 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
             sample(with(at, at.fps, at.height, std::max(wanted.quality, LEAST_QUALITY)));
         return rung.estimate(at.quality);
     };
-    // How bytes follow quality differs from clip to clip: the quality chosen is sampled too, and so is the
-    // least quality of a frame rate or height given up, before the plan is trusted.
+    // How bytes follow quality differs from clip to clip: one more sample before the plan is trusted, at
+    // the least quality of a frame rate or height given up on a guess, else at the quality chosen. Every
+    // sample costs its decoding from a key frame; the whole export corrects what is left.
     Plan plan = choose(wanted, limit, predict);
-    const std::vector<std::pair<double, int>> rungs = ladder(wanted);
-    for (int more = 0; more < 2 && plan.fits; ++more) {
-        // A frame rate or height given up on a guess is measured at its least quality first.
+    if (plan.fits) {
+        const std::vector<std::pair<double, int>> rungs = ladder(wanted);
         const auto found = std::find(rungs.begin(), rungs.end(), std::pair(plan.settings.fps, plan.settings.height));
         const auto unsure = std::find_if(rungs.begin(), found, [&](const std::pair<double, int>& rung) {
             return !rung_of(with(wanted, rung.first, rung.second, LEAST_QUALITY)).has(LEAST_QUALITY);
@@ -315,8 +320,6 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
             sample(with(wanted, unsure->first, unsure->second, LEAST_QUALITY));
         else if (!rung_of(plan.settings).has(plan.settings.quality))
             sample(plan.settings);
-        else
-            break;
         plan = choose(wanted, limit, predict);
     }
     if (!plan.fits)
