@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <set>
+#include <tuple>
 
 namespace size_target {
 
@@ -325,36 +328,52 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     if (!plan.fits)
         too_big(limit, plan.predicted);
 
-    // Written beside the destination and moved into place once it fits.
+    // Each try is written beside the destination; the largest under the limit is kept and moved into place.
     const QFileInfo target(destination);
-    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.gif").arg(target.completeBaseName())));
-    if (!file.open())
-        throw vellumo::write_failed(file.fileTemplate(), 0, file.errorString());
-    file.close();
-
-    for (int attempt = 0;; ++attempt) {
-        const std::int64_t bytes = encode(file.fileName(), start, duration, plan.settings);
-        const bool under = bytes <= limit;
-        const bool roomy = bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
-                           plan.settings.quality < 100;
-        // One correction from the measured size is the rule; more only while the last one missed the band,
-        // each between the two nearest sizes measured.
-        if ((under && (!roomy || attempt >= 3)) || attempt >= 4) {
-            if (!under)
-                too_big(limit, bytes);
-            if (QFile::exists(destination) && !QFile::remove(destination))
-                throw vellumo::write_failed(destination, 0, QFile(destination).errorString());
-            if (!file.rename(destination))
-                throw vellumo::write_failed(destination, 0, file.errorString());
-            file.setAutoRemove(false);
-            // A temporary file is the owner's alone; the GIF gets what a new file gets.
-            QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            return plan.settings;
+    const auto beside = [&target] {
+        auto file = std::make_unique<QTemporaryFile>(
+            target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.gif").arg(target.completeBaseName())));
+        if (!file->open())
+            throw vellumo::write_failed(file->fileTemplate(), 0, file->errorString());
+        file->close();
+        return file;
+    };
+    std::unique_ptr<QTemporaryFile> kept;
+    encoder::Settings kept_settings = plan.settings;
+    std::int64_t kept_bytes = 0;
+    std::int64_t last_bytes = plan.predicted;
+    std::set<std::tuple<double, int, int>> tried;
+    const auto of = [](const encoder::Settings& at) { return std::tuple(at.fps, at.height, at.quality); };
+    // One correction from the measured size is the rule; more only while the last one missed the band, each
+    // between the two nearest sizes measured, and none once the choice comes back to settings already made:
+    // the band then falls inside one step of the scale (a palette past a power of two costs a bit a code).
+    for (int attempt = 0; attempt < 5 && plan.fits && tried.insert(of(plan.settings)).second; ++attempt) {
+        std::unique_ptr<QTemporaryFile> file = beside();
+        last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        const bool under = last_bytes <= limit;
+        if (under && last_bytes > kept_bytes) {
+            kept = std::move(file);
+            kept_settings = plan.settings;
+            kept_bytes = last_bytes;
         }
-        rung_of(plan.settings).calibrate(plan.settings.quality, bytes);
+        const bool roomy = last_bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
+                           plan.settings.quality < 100;
+        if (under && !roomy)
+            break;
+        rung_of(plan.settings).calibrate(plan.settings.quality, last_bytes);
         plan = choose(wanted, limit, predict);
     }
+    if (!kept)
+        too_big(limit, plan.fits ? last_bytes : plan.predicted);
+    if (QFile::exists(destination) && !QFile::remove(destination))
+        throw vellumo::write_failed(destination, 0, QFile(destination).errorString());
+    if (!kept->rename(destination))
+        throw vellumo::write_failed(destination, 0, kept->errorString());
+    kept->setAutoRemove(false);
+    // A temporary file is the owner's alone; the GIF gets what a new file gets.
+    QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther);
+    return kept_settings;
 }
 
 }  // namespace size_target
