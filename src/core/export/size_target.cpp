@@ -344,12 +344,30 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     std::int64_t last_bytes = plan.predicted;
     std::set<std::tuple<double, int, int>> tried;
     const auto of = [](const encoder::Settings& at) { return std::tuple(at.fps, at.height, at.quality); };
+    // The least quality whose whole try came out above the limit at the frame rate and height of `at`.
+    std::map<std::pair<double, int>, int> least_over;
     // One correction from the measured size is the rule; more only while the last one missed the band, each
-    // between the two nearest sizes measured, and none once the choice comes back to settings already made:
-    // the band then falls inside one step of the scale (a palette past a power of two costs a bit a code).
-    for (int attempt = 0; attempt < 5 && plan.fits && tried.insert(of(plan.settings)).second; ++attempt) {
+    // between the two nearest sizes measured. When the choice comes back to settings already made, the band
+    // lies within a steep step of the scale (a palette past a power of two costs a bit a code): one try
+    // halfway between the quality kept and the least one above the limit, if any lies between.
+    for (int attempt = 0; attempt < 5 && plan.fits; ++attempt) {
+        if (!tried.insert(of(plan.settings)).second) {
+            const auto over = kept ? least_over.find({kept_settings.fps, kept_settings.height}) : least_over.end();
+            const bool low = kept_bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit));
+            if (!low || over == least_over.end() || over->second - kept_settings.quality < 2)
+                break;
+            plan.settings = kept_settings;
+            plan.settings.quality = (kept_settings.quality + over->second) / 2;
+            if (!tried.insert(of(plan.settings)).second)
+                break;
+        }
         std::unique_ptr<QTemporaryFile> file = beside();
         last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        if (last_bytes > limit) {
+            const auto [at, inserted] = least_over.try_emplace({plan.settings.fps, plan.settings.height}, plan.settings.quality);
+            if (!inserted)
+                at->second = std::min(at->second, plan.settings.quality);
+        }
         const bool under = last_bytes <= limit;
         if (under && last_bytes > kept_bytes) {
             kept = std::move(file);
