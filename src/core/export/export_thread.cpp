@@ -79,13 +79,13 @@ struct ExportThread::Pipeline {
             gif::require_memory(out_size(), job._threads - 1);
             engine.emplace(job._destination, out_size(), job._settings, expected, job.timing(), job._threads - 1);
             engine->on_written([this] { count_written(); });
-            if (job._settings.reverse)
+            if (job._settings.reverse && engine->passes() > 1)
                 backwards.emplace(source.stream->time_base, av::start_seconds(source.stream), job._start, job._duration);
         } else {
             writer.emplace(job._destination, out_size(), job.timing());
         }
         // The next pass's source is opened and decoded up to the stretch while this pass runs.
-        if (engine && !backwards)
+        if (engine && engine->passes() > 1 && !backwards)
             ahead = std::async(std::launch::async, [this] { return position(open(), false); });
         try {
             stretch = position(std::move(source), skim());
@@ -379,7 +379,7 @@ struct ExportThread::Pipeline {
     }
 
     // The palette pass of a forward export skims the stretch, unless the skim found nothing.
-    bool skim() const { return engine && !backwards && pass == 0 && !skim_failed; }
+    bool skim() const { return engine && !backwards && pass == 0 && engine->passes() > 1 && !skim_failed; }
 
     // Vellumo's engine: the remaining frames of this pass, then the source opened afresh for the next.
     // A skim that found no frame is run again in full.
@@ -424,7 +424,7 @@ struct ExportThread::Pipeline {
     // beside the stages after it, which share the same cores.
     av::Source open() const
     {
-        return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type});
+        return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type, true});
     }
 
     // Fails when nothing was fed; otherwise the stretch fed ends where the stretch does (a frame that claims

@@ -2,7 +2,9 @@
 
 #include "core/base/error.h"
 
+#include <QDir>
 #include <algorithm>
+#include <cerrno>
 
 extern "C" {
 #include <libavutil/error.h>
@@ -18,6 +20,9 @@ Engine::Engine(const QString& destination, QSize size, const encoder::Settings& 
                const gif_timing::Timing& timing, int threads)
     : _workers(threads),
       _size(size),
+      _reverse(settings.reverse),
+      _spooling(std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
+                                    std::uint64_t(size.height()) * 3 <= SPOOL_BYTES),
       _strength(settings.diffusion()),
       _keep(settings.stillness()),
       _grain(settings.grain()),
@@ -43,14 +48,14 @@ Engine::~Engine()
 void Engine::take(int pass, std::function<QImage()> picture)
 {
     const std::int64_t index = _taken++;
-    if (pass == 0 && index % _stride != 0)
+    if (pass == 0 && !_spooling && index % _stride != 0)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
     // A little under half the threads converting while the others remap and compress keeps them all busy;
     // each frame in flight holds its picture and its decoded frame, so more only cost memory (measured: two
     // more frames, 14 MB more at 1080p ProRes, no faster). The palette pass's samples come far apart, and
     // each goes on to the histogram when the next comes, so that the last is added soon after the pass.
-    const int in_flight = pass == 0 ? 1 : std::max(1, _workers.count() / 2 - 1);
+    const int in_flight = pass == 0 && !_spooling ? 1 : std::max(1, _workers.count() / 2 - 1);
     while (static_cast<int>(_pending.size()) > in_flight)
         use_oldest(pass);
 }
@@ -77,6 +82,8 @@ void Engine::use_oldest(int pass)
                              _histogram.add(picture);
                          }).share();
     }
+    if (_spooling)
+        spool(picture);
 }
 
 void Engine::end_pass(int pass)
@@ -109,6 +116,12 @@ Remapper& Engine::remapper()
 void Engine::finish()
 {
     remapper();
+    // What is still buffered goes out first: a full temporary folder is reported here, with the reason.
+    errno = 0;
+    if (_spool && !_spool->flush())
+        throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
+    for (std::int64_t i = 0; i < _spooled; ++i)
+        write(unspool(_reverse ? _spooled - 1 - i : i));
     _writer.finish();
 }
 
@@ -116,6 +129,45 @@ void Engine::write(const QImage& picture)
 {
     _shown = remapper().start(std::make_shared<const QImage>(picture), _shown, _workers);
     _writer.add(_shown.indices, _shown.bands);
+}
+
+void Engine::spool(const QImage& picture)
+{
+    if (!_spool) {
+        _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-frames-XXXXXX.rgb")));
+        errno = 0;
+        if (!_spool->open())
+            throw vellumo::write_failed(_spool->fileTemplate(), errno, _spool->errorString());
+        // Read and written through the open file only: without a name, a kill leaves nothing behind.
+        QFile::remove(_spool->fileName());
+    }
+    const qint64 row = qint64(_size.width()) * 3;
+    for (int y = 0; y < _size.height(); ++y) {
+        errno = 0;
+        if (_spool->write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
+            throw vellumo::write_failed(_spool->fileName(), errno, _spool->errorString());
+    }
+    ++_spooled;
+}
+
+QImage Engine::unspool(std::int64_t index)
+{
+    const auto unreadable = [this] {
+        const QString reason = _spool->errorString();
+        return vellumo::Error(QStringLiteral("Không đọc được %1 (%2)").arg(_spool->fileName(), reason),
+                              {QStringLiteral("err.read"), {{QStringLiteral("path"), _spool->fileName()}, {QStringLiteral("lib"), reason}}});
+    };
+    const qint64 row = qint64(_size.width()) * 3;
+    QImage picture(_size, QImage::Format_RGB888);
+    if (picture.isNull())
+        throw vellumo::AvError(AVERROR(ENOMEM));
+    if (!_spool->seek(index * row * _size.height()))
+        throw unreadable();
+    for (int y = 0; y < _size.height(); ++y) {
+        if (_spool->read(reinterpret_cast<char*>(picture.scanLine(y)), row) != row)
+            throw unreadable();
+    }
+    return picture;
 }
 
 }  // namespace gif

@@ -1,7 +1,8 @@
 // Vellumo's own GIF engine: one palette for the whole stretch from a histogram of a budget of its frames,
-// then every frame remapped, dithered and written in the order it is given. It takes the stretch twice (the
-// first time for the palette, the second to write), so memory does not grow with the stretch's length; a
-// reversed export gives it the second time last frame first (`ReverseFeed`).
+// then every frame remapped, dithered and written in order. Forwards it takes the stretch twice (the first
+// time for the palette, the second to write), so memory does not grow with the stretch's length; reversed, or
+// when the stretch's pictures are few enough to keep on disk for a moment, it takes it once and keeps the
+// frames in a temporary file, which it then reads back (from the end when reversed).
 #pragma once
 
 #include "core/base/encoder.h"
@@ -11,6 +12,7 @@
 #include "core/gif/gif_workers.h"
 
 #include <QImage>
+#include <QTemporaryFile>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,7 +33,10 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // How many times the caller goes through the stretch.
-    static constexpr int passes() { return 2; }
+    int passes() const { return _spooling ? 1 : 2; }
+    // The pictures a forward stretch may keep in its temporary file instead of being decoded twice: a
+    // sampled pass of the size target, a short GIF.
+    static constexpr std::uint64_t SPOOL_BYTES = 32ull << 20;
     // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
     std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
@@ -54,9 +59,13 @@ private:
     // The palette's remapper, once the palette is built; the header goes out with it.
     Remapper& remapper();
     void write(const QImage& picture);
+    void spool(const QImage& picture);
+    QImage unspool(std::int64_t index);
 
     Workers _workers;  // first in, last out: everything below may still have work queued on it
     QSize _size;
+    bool _reverse;
+    bool _spooling;  // one pass through the stretch, its pictures kept in a temporary file
     double _strength;
     double _keep;
     double _grain;
@@ -70,6 +79,8 @@ private:
     std::optional<Remapper> _remapper;
     FrameWriter _writer;
     Remapped _shown;
+    std::optional<QTemporaryFile> _spool;
+    std::int64_t _spooled = 0;
 };
 
 }  // namespace gif
