@@ -11,6 +11,7 @@
 #include "numbers.h"
 #include "proxy.h"
 #include "stretch_frames.h"
+#include "thread_priority.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -517,6 +518,9 @@ void ExportThread::start()
 #ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "vellumo-export");
 #endif
+        // Before the run starts any thread of its own: they inherit the class.
+        if (self->_background)
+            thread_priority::to_background();
         self->execute();
     }).detach();
 }

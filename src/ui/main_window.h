@@ -67,6 +67,7 @@ class BatchPanel;
 
 namespace app {
 
+class AheadBuild;
 class _ChongDai;
 class UpdateSignals;
 
@@ -354,6 +355,13 @@ public:
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
+    // The export worker of the cut, not started.
+    std::shared_ptr<ExportThread> _make_render(const QString& destination) const;
+    // Makes a started worker the window's build: its signals to the render handlers, the pill from `percent`, Cancel.
+    void _watch_render(const std::shared_ptr<ExportThread>& worker, const std::function<void()>& then, bool preview,
+                       int percent = 0);
+    // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
+    void _export_preview_to(const QString& path);
     // The marked stretch's start and length in seconds, from the marked frames' own times: a variable rate's mean
     // says nothing of where frame N is.
     std::pair<double, double> _marked_span() const;
@@ -372,6 +380,7 @@ public:
     std::optional<QString> _preview_done;
     std::optional<QString> _clipboard_file;
     std::optional<QString> _render_key;  // the preview key when the last render started
+    AheadBuild* _ahead = nullptr;        // the GIF built while the cut rests (ahead_build.h)
 
     // ---- Clip board ----
     // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.

@@ -4,6 +4,7 @@
 
 #include "core/identity.h"
 #include "platform/settings.h"
+#include "ui/output/ahead_build.h"
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     resize(1560, 900);
     setMinimumSize(1040, 660);
     _make_timers();
+    _ahead = new AheadBuild(*this);
     preset_key = _preset_default();
 
     auto* central = new QWidget;
@@ -57,6 +59,8 @@ MainWindow::~MainWindow()
     // finishes its edit, and that must reach the handlers while the members they touch still exist.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
+    // Tearing down hides the window: the build ahead must not hear of it once the members are going.
+    removeEventFilter(_ahead);
 }
 
 void MainWindow::_make_timers()

@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "ui/batch/batch_panel.h"
+#include "ui/output/ahead_build.h"
 
 #include "core/numbers.h"
 #include "platform/clipboard.h"
@@ -65,10 +66,21 @@ void MainWindow::export_gif()
     if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
         path += QLatin1String(".gif");
     settings::remember_dir(path);
-    if (!_preview_fresh()) {
-        _start_render(path, {}, false);
+    if (_preview_fresh()) {
+        _export_preview_to(path);
         return;
     }
+    // The GIF built ahead is this cut's: the export waits for it instead of encoding it again.
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_preview_key())) {
+        _stop_playback();
+        _watch_render(ahead->worker, [this, path] { _export_preview_to(path); }, true, ahead->percent);
+        return;
+    }
+    _start_render(path, {}, false);
+}
+
+void MainWindow::_export_preview_to(const QString& path)
+{
     // The cached GIF is the one asked for. It takes the destination's place only once it is whole there, so a
     // failed copy leaves no half file and the user's old file untouched.
     if (const QString error = copy_file(_preview_path, path); !error.isEmpty()) {
@@ -105,6 +117,11 @@ void MainWindow::make_gif(const std::function<void()>& then)
         then();
         return;
     }
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_preview_key())) {
+        _stop_playback();
+        _watch_render(ahead->worker, then, true, ahead->percent);
+        return;
+    }
     QDir().mkpath(QFileInfo(_preview_path).absolutePath());
     _start_render(_preview_path, then, true);
 }
@@ -134,14 +151,27 @@ std::pair<double, double> MainWindow::_marked_span() const
     return {start, end - start};
 }
 
-void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
+std::shared_ptr<ExportThread> MainWindow::_make_render(const QString& destination) const
 {
-    _stop_playback();
     encoder::Settings job = st;
     job.engine = settings::engine();
     job.max_bytes = settings::fit_under();
     const auto [start, duration] = _marked_span();
-    auto worker = std::make_shared<ExportThread>(info->path, destination, start, duration, job, grade);
+    return std::make_shared<ExportThread>(info->path, destination, start, duration, job, grade);
+}
+
+void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
+{
+    _stop_playback();
+    _ahead->stop();  // a build ahead of another cut gives way at once
+    std::shared_ptr<ExportThread> worker = _make_render(destination);
+    _watch_render(worker, then, preview);
+    worker->start();
+}
+
+void MainWindow::_watch_render(const std::shared_ptr<ExportThread>& worker, const std::function<void()>& then,
+                               bool preview, int percent)
+{
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();
@@ -163,10 +193,10 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
     });
     export_thread = worker;
     _render_key = _preview_key();
-    _pill_pct = 0;
     _bat_pill();
+    _pill_pct = percent;
+    _ve_lai_pill();
     _dat_nut_chay(true);
-    worker->start();
 }
 
 void MainWindow::_dat_nut_chay(bool running)

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/batch/batch_panel.h"
+#include "ui/output/ahead_build.h"
 
 #include "core/numbers.h"
 #include "core/size_target.h"
@@ -59,6 +60,7 @@ void MainWindow::_sync_readout()
         card->set_off(!has);
     timeline->set_speed(st.speed, st.reverse);
     _sync_grade();  // the adjust column's size line follows the settings
+    _ahead->look();  // every change of the cut ends here
 
     if (!has) {
         for (QLabel* value : std::as_const(rows))
