@@ -591,7 +591,7 @@ constexpr Text TEXTS[] = {
      "Copy without waiting"},
     {"card.ahead_d",
      "Trong lúc bạn xem đoạn đã đánh dấu, app làm sẵn GIF ở chế độ nền, nên Copy GIF, Xuất GIF và Bảng có ngay.  Việc này nhường máy khi bạn phát hay kéo, và tạm dừng khi cửa sổ thu nhỏ hoặc máy chạy pin.",
-     "While you look at a marked stretch, the GIF is made in the background, so Copy, Export and Board have it at once.  It gives way while you play or drag, and waits while the window is minimised or the computer runs on battery."},
+     "While you look at a marked stretch, the GIF is made in the background, so Copy GIF, Export GIF and Board have it at once.  It gives way while you play or drag, and waits while the window is minimised or the computer runs on battery."},
     {"prefs.ahead",
      "Làm sẵn GIF trong lúc tôi đánh dấu",
      "Prepare the GIF while I mark"},
