@@ -32,11 +32,6 @@ constexpr int RUNS = 3;
 constexpr int IN_F = 50;
 constexpr int OUT_F = 124;  // 75 frames: 3 s at 25 fps
 
-void spin_for(int ms)
-{
-    spin_until([] { return false; }, ms);
-}
-
 void set_ahead(MainWindow& w, bool on)
 {
     settings::set(QStringLiteral("prepare_ahead"), on);

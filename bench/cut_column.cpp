@@ -27,13 +27,6 @@ using app::MainWindow;
 
 namespace {
 
-void spin_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QString proxy_file(const QString& clip)
 {
     return proxy::path_for(clip, settings::folders().CACHE_DIR);

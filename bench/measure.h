@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,14 @@ inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+// Runs the event loop for `ms`, waiting in it as an application does between events.
+inline void spin_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline double median(std::vector<double> values)
@@ -250,7 +259,7 @@ inline void idle_row(QObject* window, int ms)
     detail::TimerCount count(window);
     QCoreApplication::instance()->installEventFilter(&count);
     const double cpu = detail::cpu_seconds();
-    spin_until([] { return false; }, ms);
+    spin_for(ms);
     const double used = detail::cpu_seconds() - cpu;
     QCoreApplication::instance()->removeEventFilter(&count);
     const QList<QTimer*> timers = window->findChildren<QTimer*>();
