@@ -23,6 +23,10 @@
 #include <QTest>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 using app::AheadBuild;
 using app::MainWindow;
 
@@ -137,6 +141,27 @@ private slots:
         QVERIFY(!w->_ahead->running());
         QVERIFY(!w->_ahead->resting());  // an idle window with its GIF built runs no timer of this
         QCOMPARE(QFileInfo(w->_preview_path).lastModified(), made);
+    }
+
+    void the_build_runs_in_the_background_class()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("only Linux has the background class");
+#endif
+        mark();
+        QVERIFY(started());
+        // The build's own thread, the engine's pool and the decoder's threads, once they are there.
+        QElapsedTimer clock;
+        clock.start();
+        int idle = 0;
+        while (w->_ahead->running() && idle < 3 && clock.elapsed() < BUILD_MS) {
+            idle = 0;
+            for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                idle += sched_getscheduler(task.toInt()) == SCHED_IDLE ? 1 : 0;
+            QTest::qWait(5);
+        }
+        QVERIFY2(idle >= 3, qPrintable(QString::number(idle)));
+        QCOMPARE(sched_getscheduler(0), SCHED_OTHER);  // the interface thread is not one of them
     }
 
     void a_change_during_the_build_cancels_it_and_builds_the_new_one()
