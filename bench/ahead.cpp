@@ -5,7 +5,7 @@
 // for the two-core figures.
 #include "measure.h"
 
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"

@@ -1,5 +1,5 @@
 // The background class: a thread put there takes the threads it starts with it, and the others stay as they were.
-#include "core/thread_priority.h"
+#include "core/base/thread_priority.h"
 
 #include <QTest>
 #include <thread>

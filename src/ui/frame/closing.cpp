@@ -3,7 +3,7 @@
 // start a sweep removes what a crash or a kill left there.
 #include "ui/main_window.h"
 
-#include "core/leftovers.h"
+#include "core/base/leftovers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "ui/batch/batch_panel.h"

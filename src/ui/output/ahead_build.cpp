@@ -2,7 +2,7 @@
 
 #include "ui/main_window.h"
 
-#include "core/thread_priority.h"
+#include "core/base/thread_priority.h"
 #include "platform/power.h"
 #include "platform/settings.h"
 #include "ui/batch/batch_panel.h"

@@ -6,7 +6,7 @@
 // runs; it is off when the user turned it off in the preferences.
 #pragma once
 
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 
 #include <QObject>
 #include <QString>

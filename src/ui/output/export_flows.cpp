@@ -6,7 +6,7 @@
 #include "ui/batch/batch_panel.h"
 #include "ui/output/ahead_build.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"

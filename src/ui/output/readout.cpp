@@ -5,8 +5,8 @@
 #include "ui/batch/batch_panel.h"
 #include "ui/output/ahead_build.h"
 
-#include "core/numbers.h"
-#include "core/size_target.h"
+#include "core/base/numbers.h"
+#include "core/export/size_target.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"

@@ -1,7 +1,7 @@
 // The GIF built ahead while the marked cut rests, on a real window with real encoding: built once, stopped and
 // built anew on a change, the very bytes an export of the cut makes, waited for (never built twice) by Copy and
 // Export, and nothing built while it is off or the window is away.
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
