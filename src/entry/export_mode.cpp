@@ -3,6 +3,7 @@
 #include "console.h"
 #include "core/base/encoder.h"
 #include "core/base/error.h"
+#include "core/export/export_job.h"
 #include "core/export/export_thread.h"
 #include "core/gif/gif_timing.h"
 #include "core/base/leftovers.h"
@@ -131,23 +132,24 @@ Request parse(const QStringList& args)
     return request;
 }
 
-encoder::Settings settings_for(const Request& request, const media::MediaInfo& info)
+// The export the request asks for: the preset's settings for the source, each value given overriding it; an
+// explicit height or width is taken as asked, even above the source's.
+Cut cut_for(const Request& request, const media::MediaInfo& info, double duration)
 {
-    encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
-    if (request.height && info.height > 0) {
-        settings.height = encoder::even(*request.height);
-        settings.width = encoder::even(*request.height * info.width / info.height);
-    } else if (request.width && info.width > 0) {
-        settings.width = encoder::even(*request.width);
-        settings.height = encoder::even(*request.width * info.height / info.width);
-    }
+    Cut cut{TimeSpan{request.start, duration}, encoder::preset_by_key(request.preset).settings(info.width, info.height),
+            std::nullopt, grade::Grade{}};
+    if (request.height && info.height > 0)
+        cut.size = encoder::SizeAsk{encoder::Side::height, *request.height, true};
+    else if (request.width && info.width > 0)
+        cut.size = encoder::SizeAsk{encoder::Side::width, *request.width, true};
+    encoder::Settings& settings = cut.settings;
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));
     settings.speed = request.speed.value_or(settings.speed);
     settings.reverse = request.reverse;
     settings.engine = request.engine;
     settings.max_bytes = request.max_size.value_or(0);
-    return settings;
+    return cut;
 }
 
 void show_progress(int percent, bool terminal)
@@ -180,22 +182,22 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.report().toUtf8().constData());
         return 2;
     }
-    const encoder::Settings settings = settings_for(request, info);
-    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
-    const double fps = gif_timing::playable(settings.fps);
-    if (fps < settings.fps)
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
-                         .arg(numbers::general(settings.fps), numbers::general(fps))
-                         .toUtf8()
-                         .constData());
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
                                              : request.end ? *request.end - request.start
                                                            : length - request.start;
+    const ExportJob asked = ExportJob::from(cut_for(request, info, duration), info);
+    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
+    const double fps = gif_timing::playable(asked.settings.fps);
+    if (fps < asked.settings.fps)
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
+                         .arg(numbers::general(asked.settings.fps), numbers::general(fps))
+                         .toUtf8()
+                         .constData());
 
-    ExportThread job(request.source, request.output, request.start, duration, settings);
+    ExportThread job(asked, request.output);
     const bool terminal = isatty(fileno(stdout)) != 0;
     QString failure;
     qint64 bytes = 0;

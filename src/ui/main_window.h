@@ -278,8 +278,8 @@ public:
     static constexpr int PREDICT_THREADS = 2;  // in the background: the view and a build come first
     QTimer* _predict_timer = nullptr;
     std::shared_ptr<ExportThread> _predict_job;
-    QString _predict_key;                                 // what the running sample build is for
-    std::optional<std::pair<QString, std::int64_t>> _predicted;  // a key and the size predicted for it
+    std::optional<ExportJob> _predict_for;                        // what the running sample build is for
+    std::optional<std::pair<ExportJob, std::int64_t>> _predicted;  // a job and the size predicted for it
     // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
     void _remember_clip(const QString& path);
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
@@ -348,23 +348,19 @@ public:
     void capture_frame();
     // Cancels the running build at once, leaving the worker to wind down on its own.
     void _huy_ngay();
-    // Everything that would make a different GIF, as one text.
-    QString _preview_key() const;
+    // The export of the current cut (a clip must be open): equal jobs make the same GIF.
+    ExportJob _export_job() const;
     // The preview file holds the GIF of the current cut.
     bool _preview_fresh() const;
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
-    // The export worker of the cut, not started.
-    std::shared_ptr<ExportThread> _make_render(const QString& destination) const;
-    // Makes a started worker the window's build: its signals to the render handlers, the pill from `percent`, Cancel.
-    void _watch_render(const std::shared_ptr<ExportThread>& worker, const std::function<void()>& then, bool preview,
-                       int percent = 0);
+    // Makes a started worker of `job` the window's build: its signals to the render handlers, the pill from
+    // `percent`, Cancel.
+    void _watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
+                       const std::function<void()>& then, bool preview, int percent = 0);
     // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
     void _export_preview_to(const QString& path);
-    // The marked stretch's start and length in seconds, from the marked frames' own times: a variable rate's mean
-    // says nothing of where frame N is.
-    std::pair<double, double> _marked_span() const;
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
     void _on_render_progress(int percent);
@@ -377,10 +373,10 @@ public:
     std::shared_ptr<ExportThread> export_thread;
     QList<std::shared_ptr<ExportThread>> _bo_lai;  // cancelled workers that may still be winding down
     QString _preview_path;  // preview.gif in the cache folder
-    std::optional<QString> _preview_done;
+    std::optional<ExportJob> _preview_done;  // the job the preview file was made for
     std::optional<QString> _clipboard_file;
-    std::optional<QString> _render_key;  // the preview key when the last render started
-    AheadBuild* _ahead = nullptr;        // the GIF built while the cut rests (ahead_build.h)
+    std::optional<ExportJob> _render_job;    // the job of the last render started
+    AheadBuild* _ahead = nullptr;            // the GIF built while the cut rests (ahead_build.h)
 
     // ---- Clip board ----
     // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.
@@ -400,14 +396,11 @@ public:
     board::ClipboardPanel* board;
 
     // ---- Batch ----
-    // What a batch job runs with: the window's settings fitted to the video, and the video's length.
-    struct BatchRun {
-        encoder::Settings settings;
-        double duration = 0.0;
-    };
-    std::optional<BatchRun> _batch_settings(const QString& path) const;
+    // What a batch job runs: the whole video with the window's settings fitted to it; none for a video that
+    // cannot be read.
+    std::optional<ExportJob> _batch_job(const QString& path) const;
     void _batch_chay(const QString& path);
-    void _batch_xong(const QString& job, const QString& written, const QString& error, const BatchRun& run);
+    void _batch_xong(const QString& job, const QString& written, const QString& error, const ExportJob& run);
     void _batch_dung();
     // The Export and Board buttons run or stop the queue while it is the export target; true when they did.
     bool _batch_takes_export();

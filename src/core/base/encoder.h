@@ -51,7 +51,26 @@ struct Settings {
     double error_budget() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
+    // The speed as played: never below 0.05, so a stretch's playing time stays finite.
+    double played_speed() const;
+
+    bool operator==(const Settings&) const = default;
 };
+
+// The side of the picture a size is asked for; the other side follows the source's shape.
+enum class Side { height, width };
+
+// An output size as asked: `length` pixels along one side. Within the source it is held at the source's size
+// (a GIF larger than its source only blurs it); `past_source` lets an explicit request scale up.
+struct SizeAsk {
+    Side side = Side::height;
+    double length = 0.0;
+    bool past_source = false;
+};
+
+// The GIF's size for a source of `source` pixels, both sides even (`side`, or `even` past the source);
+// (0, 0) for a source without a size.
+QSize fit(QSize source, const SizeAsk& ask);
 
 struct Preset {
     const char* key;  // stable, stored in the settings file

@@ -34,7 +34,7 @@ constexpr int PUMP_IDLE_TICKS = 180;  // about 1.45 s without a frame
 
 double MainWindow::_fps() const
 {
-    return info && info->fps > 0 ? info->fps : 25.0;
+    return info ? info->rate() : 25.0;
 }
 
 QString MainWindow::_tc(std::int64_t frame) const
@@ -46,7 +46,7 @@ QString MainWindow::_tc(std::int64_t frame) const
 
 int MainWindow::_play_interval() const
 {
-    const double rate = std::max(0.05, _fps() * std::max(0.05, st.speed));
+    const double rate = std::max(0.05, _fps() * st.played_speed());
     return std::max(25, int(1000.0 / rate));
 }
 
@@ -108,7 +108,7 @@ void MainWindow::_on_tick()
     if (!engine)
         return;
     const std::int64_t out = timeline->out_f;
-    const double target = _play_from + (now() - _play_t0) * _fps() * std::max(0.05, st.speed);
+    const double target = _play_from + (now() - _play_t0) * _fps() * st.played_speed();
 
     std::optional<PlaybackFrame> kept;
     while (std::optional<PlaybackFrame> record = engine->take_frame()) {

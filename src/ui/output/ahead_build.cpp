@@ -25,34 +25,34 @@ void AheadBuild::look()
 {
     if (!_w.info || !settings::prepare_ahead()) {
         stop();
-        _seen.clear();
+        _seen.reset();
         return;
     }
-    const QString key = _w._preview_key();
-    if (_worker && _worker_key != key)
+    const ExportJob job = _w._export_job();
+    if (_worker && _worker_job != job)
         _cancel();
-    if (key != _seen) {
-        _seen = key;
+    if (_seen != job) {
+        _seen = job;
         _rest.start();
         return;
     }
-    // The same cut, still not built: after a build of the window's own ended or was cancelled, or the window is
+    // The same job, still not built: after a build of the window's own ended or was cancelled, or the window is
     // back on screen.
-    if (!_worker && !_rest.isActive() && key != _failed && !_w._preview_fresh())
+    if (!_worker && !_rest.isActive() && _failed != job && !_w._preview_fresh())
         _rest.start();
 }
 
-std::optional<AheadBuild::Running> AheadBuild::take(const QString& key)
+std::optional<AheadBuild::Running> AheadBuild::take(const ExportJob& job)
 {
     if (!_worker)
         return std::nullopt;
-    if (_worker_key != key) {
+    if (_worker_job != job) {
         _cancel();
         return std::nullopt;
     }
     QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
     thread_priority::raise_all();
-    Running running{std::move(_worker), _percent};
+    Running running{std::move(_worker), *_worker_job, _percent};
     _worker.reset();
     return running;
 }
@@ -89,16 +89,17 @@ void AheadBuild::_rested()
         _rest.start();
         return;
     }
-    const QString key = _w._preview_key();
-    if (_worker || key != _seen || key == _failed || _w._preview_fresh() || !_may_build())
+    if (_worker || !_w.info || _w._preview_fresh() || !_may_build())
         return;
-    _start(key);
+    const ExportJob job = _w._export_job();
+    if (_seen == job && _failed != job)
+        _start(job);
 }
 
-void AheadBuild::_start(const QString& key)
+void AheadBuild::_start(const ExportJob& job)
 {
     QDir().mkpath(QFileInfo(_w._preview_path).absolutePath());
-    auto worker = _w._make_render(_w._preview_path);
+    auto worker = std::make_shared<ExportThread>(job, _w._preview_path);
     worker->set_background(true);
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::progress, this, [this, id](int percent) {
@@ -108,14 +109,14 @@ void AheadBuild::_start(const QString& key)
     connect(worker->sig(), &ExportSignals::done, this, [this, id] {
         if (_worker.get() != id)
             return;
-        _w._preview_done = _worker_key;
+        _w._preview_done = _worker_job;
         _worker.reset();
         _w._sync_readout();  // the exact size
     });
     connect(worker->sig(), &ExportSignals::failed, this, [this, id] {
         if (_worker.get() != id)
             return;
-        _failed = _worker_key;
+        _failed = _worker_job;
         _worker.reset();
     });
     connect(worker->sig(), &ExportSignals::cancelled, this, [this, id] {
@@ -123,7 +124,7 @@ void AheadBuild::_start(const QString& key)
             _worker.reset();
     });
     _worker = worker;
-    _worker_key = key;
+    _worker_job = job;
     _percent = 0;
     worker->start();
 }

@@ -9,7 +9,6 @@
 #include "core/export/export_thread.h"
 
 #include <QObject>
-#include <QString>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -29,6 +28,7 @@ public:
     // A build handed over to a flow that now waits for it, with the progress it had made.
     struct Running {
         std::shared_ptr<ExportThread> worker;
+        ExportJob job;
         int percent = 0;
     };
 
@@ -36,10 +36,10 @@ public:
 
     // The window may show another cut now: a build of any other stops at once, and a cut that rests gets built.
     void look();
-    // The running build when it makes the cut `key` names, raised out of the background class (where the system
-    // lets it) since the user waits for it now; it is no longer this object's. None otherwise, and a build of
-    // another cut is stopped.
-    std::optional<Running> take(const QString& key);
+    // The running build when it makes `job`, raised out of the background class (where the system lets it) since
+    // the user waits for it now; it is no longer this object's. None otherwise, and a build of another job is
+    // stopped.
+    std::optional<Running> take(const ExportJob& job);
     // Stops the running build and the rest.
     void stop();
     // The build running now, if any.
@@ -53,16 +53,16 @@ private:
     // The preference, the window on screen, mains power, no build of the window's own and no batch job.
     bool _may_build() const;
     void _rested();
-    void _start(const QString& key);
+    void _start(const ExportJob& job);
     void _cancel();
 
     MainWindow& _w;
     QTimer _rest;
     std::shared_ptr<ExportThread> _worker;
-    QString _worker_key;  // the cut the running build makes
+    std::optional<ExportJob> _worker_job;  // what the running build makes
     int _percent = 0;
-    QString _seen;    // the cut at the last look
-    QString _failed;  // a cut whose build failed: not tried again while it stays
+    std::optional<ExportJob> _seen;    // the job at the last look
+    std::optional<ExportJob> _failed;  // a job whose build failed: not tried again while it stays
 };
 
 }  // namespace app

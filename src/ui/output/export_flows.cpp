@@ -6,7 +6,6 @@
 #include "ui/batch/batch_panel.h"
 #include "ui/output/ahead_build.h"
 
-#include "core/base/numbers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
@@ -27,19 +26,17 @@
 
 namespace app {
 
-QString MainWindow::_preview_key() const
+ExportJob MainWindow::_export_job() const
 {
-    QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
-                      numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
-                      QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse),
-                      encoder::engine_key(settings::engine()), QString::number(settings::fit_under())};
-    std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
-    return parts.join(QLatin1Char('|'));
+    encoder::Settings settings = st;
+    settings.engine = settings::engine();
+    settings.max_bytes = settings::fit_under();
+    return ExportJob::from({FrameSpan{timeline->in_f, timeline->out_f}, settings, std::nullopt, grade}, *info, pts);
 }
 
 bool MainWindow::_preview_fresh() const
 {
-    return _preview_done && *_preview_done == _preview_key() && QFileInfo::exists(_preview_path);
+    return info && _preview_done && *_preview_done == _export_job() && QFileInfo::exists(_preview_path);
 }
 
 void MainWindow::_invalidate_preview()
@@ -71,9 +68,9 @@ void MainWindow::export_gif()
         return;
     }
     // The GIF built ahead is this cut's: the export waits for it instead of encoding it again.
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_preview_key())) {
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_export_job())) {
         _stop_playback();
-        _watch_render(ahead->worker, [this, path] { _export_preview_to(path); }, true, ahead->percent);
+        _watch_render(ahead->worker, ahead->job, [this, path] { _export_preview_to(path); }, true, ahead->percent);
         return;
     }
     _start_render(path, {}, false);
@@ -117,9 +114,9 @@ void MainWindow::make_gif(const std::function<void()>& then)
         then();
         return;
     }
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_preview_key())) {
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_export_job())) {
         _stop_playback();
-        _watch_render(ahead->worker, then, true, ahead->percent);
+        _watch_render(ahead->worker, ahead->job, then, true, ahead->percent);
         return;
     }
     QDir().mkpath(QFileInfo(_preview_path).absolutePath());
@@ -144,33 +141,18 @@ void MainWindow::_finish_gif(bool to_board)
     toast(i18n::t(QStringLiteral("msg.copied")));
 }
 
-std::pair<double, double> MainWindow::_marked_span() const
-{
-    const double start = media::frame_time(*info, pts, timeline->in_f);
-    const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());
-    return {start, end - start};
-}
-
-std::shared_ptr<ExportThread> MainWindow::_make_render(const QString& destination) const
-{
-    encoder::Settings job = st;
-    job.engine = settings::engine();
-    job.max_bytes = settings::fit_under();
-    const auto [start, duration] = _marked_span();
-    return std::make_shared<ExportThread>(info->path, destination, start, duration, job, grade);
-}
-
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
     _ahead->stop();  // a build ahead of another cut gives way at once
-    std::shared_ptr<ExportThread> worker = _make_render(destination);
-    _watch_render(worker, then, preview);
+    const ExportJob job = _export_job();
+    auto worker = std::make_shared<ExportThread>(job, destination);
+    _watch_render(worker, job, then, preview);
     worker->start();
 }
 
-void MainWindow::_watch_render(const std::shared_ptr<ExportThread>& worker, const std::function<void()>& then,
-                               bool preview, int percent)
+void MainWindow::_watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
+                               const std::function<void()>& then, bool preview, int percent)
 {
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
@@ -192,7 +174,7 @@ void MainWindow::_watch_render(const std::shared_ptr<ExportThread>& worker, cons
             _on_render_cancelled();
     });
     export_thread = worker;
-    _render_key = _preview_key();
+    _render_job = job;
     _bat_pill();
     _pill_pct = percent;
     _ve_lai_pill();
@@ -232,7 +214,7 @@ void MainWindow::_on_render_done(qint64 size, const std::function<void()>& then,
         return;
     }
     _end_render();
-    _preview_done = _render_key;
+    _preview_done = _render_job;
     _sync_readout();
     if (then)
         then();

@@ -362,9 +362,10 @@ void MainWindow::_on_dim_combo(int index)
         _clear_preset();
         return;
     }
-    const int height = std::min(datum == -1 ? info->height : datum, info->height);
-    st.height = encoder::side(height, info->height);
-    st.width = encoder::side(static_cast<double>(info->width) * height / info->height, info->width);
+    const QSize size = encoder::fit(QSize(info->width, info->height),
+                                    {encoder::Side::height, static_cast<double>(datum == -1 ? info->height : datum)});
+    st.width = size.width();
+    st.height = size.height();
     _clear_preset();
     _invalidate_preview();
     _ve_lai_khung_xem();
@@ -385,18 +386,12 @@ void MainWindow::_on_size_typed(const QString& side_name)
         _sync_controls();
         return;
     }
-    const double aspect = info->aspect() > 0 ? info->aspect() : 16.0 / 9.0;
-    // A GIF larger than its source only blurs it (a stray digit would ask for 8520 across): held at the source's
-    // size, which the field then shows, as the size list never offers more.
-    if (side_name == QLatin1String("w")) {
-        const int held = std::min(value, info->width);
-        st.width = encoder::side(held, info->width);
-        st.height = encoder::side(held / aspect, info->height);
-    } else {
-        const int held = std::min(value, info->height);
-        st.height = encoder::side(held, info->height);
-        st.width = encoder::side(held * aspect, info->width);
-    }
+    // Held at the source's size (a stray digit would ask for 8520 across), which the field then shows, as the
+    // size list never offers more.
+    const encoder::Side held = side_name == QLatin1String("w") ? encoder::Side::width : encoder::Side::height;
+    const QSize size = encoder::fit(QSize(info->width, info->height), {held, static_cast<double>(value)});
+    st.width = size.width();
+    st.height = size.height();
     _clear_preset();
     _invalidate_preview();
     _ve_lai_khung_xem();

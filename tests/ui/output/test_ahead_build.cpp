@@ -82,8 +82,7 @@ class TestAheadBuild : public QObject {
     QByteArray exported()
     {
         const QString path = dir.filePath(QStringLiteral("plain export.gif"));
-        const std::shared_ptr<ExportThread> worker = w->_make_render(path);
-        worker->run();
+        ExportThread(w->_export_job(), path).run();
         const QByteArray bytes = bytes_of(path);
         QFile::remove(path);
         return bytes;
@@ -174,7 +173,7 @@ private slots:
         QVERIFY(!w->_ahead->running());  // the new cut rests first
         QVERIFY(built());
         QVERIFY(w->_ahead->running() != first);
-        QCOMPARE(*w->_preview_done, w->_preview_key());
+        QVERIFY(*w->_preview_done == w->_export_job());
         QCOMPARE(bytes_of(w->_preview_path), exported());
     }
 
