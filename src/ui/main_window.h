@@ -12,6 +12,7 @@
 #include "core/preview/reverse.h"
 #include "core/preview/thumbs.h"
 #include "ui/board/clipboard_panel.h"
+#include "ui/cut/cut_model.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -78,6 +79,21 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // ---- The cut ----
+    // What the window shows and edits lives in the model; its regions follow `changed` (_on_cut_changed). The
+    // names below are the model's members under the names the window's flows have always used.
+    CutModel _cut;
+    std::optional<media::MediaInfo>& info = _cut.info;
+    media::PtsTable& pts = _cut.pts;
+    encoder::Settings& st = _cut.st;
+    std::optional<QString>& preset_key = _cut.preset_key;
+    grade::Grade& grade = _cut.grade;
+    using EditState = CutModel::EditState;
+    QList<EditState>& _history = _cut.history;
+    int& _hist_i = _cut.hist_i;
+    // The one listener: every region that shows part of the cut is brought in line with what changed.
+    void _on_cut_changed(CutModel::Changes what);
+
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
     static constexpr int TRUOT_MS = 220;     // duration of a column slide
@@ -122,8 +138,6 @@ public:
     // After a double click outside a text field that has the focus, the video takes it, so single keys work.
     void _refocus_on_double_click(QObject* watched);
 
-    std::optional<media::MediaInfo> info;
-    media::PtsTable pts;
     media::PtsTable view_pts;
     std::int64_t total = 0;
     std::int64_t current_frame = 0;
@@ -208,14 +222,6 @@ public:
     std::unique_ptr<ProxyBuilder> _proxy_thread;
 
     // ---- Trim history ----
-    // What undo and redo walk through: the range, the speed and the direction.
-    struct EditState {
-        int in_f = 0;
-        int out_f = 0;
-        double speed = 1.0;
-        bool reverse = false;
-        bool operator==(const EditState&) const = default;
-    };
     void mark_in();
     void mark_out();
     void clear_trim();
@@ -230,9 +236,7 @@ public:
     EditState _edit_state() const;
     void _apply_state(const EditState& state);
 
-    QList<EditState> _history;
-    int _hist_i = -1;
-    bool _restoring = false;
+    bool _restoring = false;  // an undo or redo is applying a state: nothing records meanwhile
 
     // ---- Timeline zoom ----
     void zoom_in();
@@ -255,6 +259,8 @@ public:
     QString _preset_default() const;
     void _pick_preset(const QString& key);
     void _clear_preset();
+    // The preset cards and the size list show the preset the settings follow, or Custom.
+    void _show_preset();
     // Writes `st` into the controls without their handlers taking it for an edit.
     void _sync_controls();
     void _on_dim_combo(int index);
@@ -285,8 +291,6 @@ public:
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
     void _them_clip(const QString& path, const QString& spec);
 
-    std::optional<QString> preset_key;  // absent while the values are the user's own
-    encoder::Settings st;
     bool _syncing = false;
     QFrame* side;
     QList<widgets::PresetCard*> cards;
@@ -330,7 +334,6 @@ public:
     // Brings every control in line with the grade without emitting anything.
     void _sync_grade();
 
-    grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
     QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
@@ -348,8 +351,6 @@ public:
     void capture_frame();
     // Cancels the running build at once, leaving the worker to wind down on its own.
     void _huy_ngay();
-    // The export of the current cut (a clip must be open): equal jobs make the same GIF.
-    ExportJob _export_job() const;
     // The preview file holds the GIF of the current cut.
     bool _preview_fresh() const;
     void _invalidate_preview();

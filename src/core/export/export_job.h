@@ -4,9 +4,9 @@
 // jobs make the same GIF: the window reuses its preview GIF while the job it was made for equals the current one.
 #pragma once
 
+#include "core/av/media.h"
 #include "core/base/encoder.h"
 #include "core/grade/grade.h"
-#include "core/av/media.h"
 
 #include <QString>
 #include <cstdint>

@@ -118,9 +118,7 @@ void MainWindow::_drop_reverse()
 
 void MainWindow::_set_reverse(bool on)
 {
-    st.reverse = on;
-    _invalidate_preview();
-    _sync_readout();
+    _cut.set_reverse(on);
     if (playing) {
         _stop_playback();
         QTimer::singleShot(0, this, [this] { toggle_play(); });

@@ -261,13 +261,11 @@ void MainWindow::_set_loop(bool on)
 
 void MainWindow::_set_speed(double speed)
 {
-    st.speed = speed;
     btn_speed->setText(numbers::general(speed * 100) + QLatin1Char('%'));
     btn_speed->setProperty("on", std::abs(speed - 1.0) > 1e-6);
     btn_speed->style()->unpolish(btn_speed);
     btn_speed->style()->polish(btn_speed);
-    _invalidate_preview();
-    _sync_readout();  // also hands speed and direction to the timeline's badge
+    _cut.set_speed(speed);
     if (playing) {
         play_timer->setInterval(_play_interval());
         _play_t0 = now();

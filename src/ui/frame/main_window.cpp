@@ -24,6 +24,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     setMinimumSize(1040, 660);
     _make_timers();
     _ahead = new AheadBuild(*this);
+    connect(&_cut, &CutModel::changed, this, &MainWindow::_on_cut_changed);
     preset_key = _preset_default();
 
     auto* central = new QWidget;

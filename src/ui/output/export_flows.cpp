@@ -26,17 +26,9 @@
 
 namespace app {
 
-ExportJob MainWindow::_export_job() const
-{
-    encoder::Settings settings = st;
-    settings.engine = settings::engine();
-    settings.max_bytes = settings::fit_under();
-    return ExportJob::from({FrameSpan{timeline->in_f, timeline->out_f}, settings, std::nullopt, grade}, *info, pts);
-}
-
 bool MainWindow::_preview_fresh() const
 {
-    return info && _preview_done && *_preview_done == _export_job() && QFileInfo::exists(_preview_path);
+    return info && _preview_done && *_preview_done == _cut.job() && QFileInfo::exists(_preview_path);
 }
 
 void MainWindow::_invalidate_preview()
@@ -68,7 +60,7 @@ void MainWindow::export_gif()
         return;
     }
     // The GIF built ahead is this cut's: the export waits for it instead of encoding it again.
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_export_job())) {
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job())) {
         _stop_playback();
         _watch_render(ahead->worker, ahead->job, [this, path] { _export_preview_to(path); }, true, ahead->percent);
         return;
@@ -114,7 +106,7 @@ void MainWindow::make_gif(const std::function<void()>& then)
         then();
         return;
     }
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_export_job())) {
+    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job())) {
         _stop_playback();
         _watch_render(ahead->worker, ahead->job, then, true, ahead->percent);
         return;
@@ -145,7 +137,7 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
 {
     _stop_playback();
     _ahead->stop();  // a build ahead of another cut gives way at once
-    const ExportJob job = _export_job();
+    const ExportJob job = _cut.job();
     auto worker = std::make_shared<ExportThread>(job, destination);
     _watch_render(worker, job, then, preview);
     worker->start();

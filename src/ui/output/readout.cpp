@@ -68,11 +68,11 @@ void MainWindow::_sync_readout()
         return;
     }
     const double fps = _fps();
-    const int frames = timeline->sel_frames();
+    const int frames = _cut.sel_frames();
     const double secs = frames / fps;
     const double out_secs = secs / st.played_speed();
 
-    rows[QStringLiteral("range")]->setText(_tc(timeline->in_f) + QStringLiteral(" → ") + _tc(timeline->out_f));
+    rows[QStringLiteral("range")]->setText(_tc(_cut.in_f()) + QStringLiteral(" → ") + _tc(_cut.out_f()));
     QString length = dur_text(frames, fps);
     if (std::abs(st.speed - 1.0) > 0.000001)
         length += QStringLiteral("  →  ") + dur_text(numbers::round_half_even(out_secs * fps), fps);
@@ -83,7 +83,7 @@ void MainWindow::_sync_readout()
     rows[QStringLiteral("speed")]->setText(speed);
     // Under a limit the build lands between nine tenths of it and all of it, whatever the estimate says.
     const std::int64_t limit = settings::fit_under();
-    const ExportJob key = _export_job();
+    const ExportJob key = _cut.job();
     const bool predicted = _predicted && _predicted->first == key;
     rows[QStringLiteral("est")]->setText(
         _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
@@ -106,7 +106,7 @@ void MainWindow::_predict_size()
     // A build running takes the cores; the readout refreshes when it ends, and asks again.
     if (!info || export_thread)
         return;
-    const ExportJob key = _export_job();
+    const ExportJob key = _cut.job();
     if ((_predicted && _predicted->first == key) || _predict_for == key)
         return;
     if (_predict_job) {
@@ -166,7 +166,7 @@ void MainWindow::_remember_clip(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return;
-    _them_clip(path, clip_spec(st, timeline->sel_frames() / _fps() / st.played_speed()));
+    _them_clip(path, clip_spec(st, _cut.sel_frames() / _fps() / st.played_speed()));
 }
 
 void MainWindow::_ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds)

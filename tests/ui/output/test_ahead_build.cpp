@@ -82,7 +82,7 @@ class TestAheadBuild : public QObject {
     QByteArray exported()
     {
         const QString path = dir.filePath(QStringLiteral("plain export.gif"));
-        ExportThread(w->_export_job(), path).run();
+        ExportThread(w->_cut.job(), path).run();
         const QByteArray bytes = bytes_of(path);
         QFile::remove(path);
         return bytes;
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!w->_ahead->running());  // the new cut rests first
         QVERIFY(built());
         QVERIFY(w->_ahead->running() != first);
-        QVERIFY(*w->_preview_done == w->_export_job());
+        QVERIFY(*w->_preview_done == w->_cut.job());
         QCOMPARE(bytes_of(w->_preview_path), exported());
     }
 

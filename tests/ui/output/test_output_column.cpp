@@ -345,7 +345,7 @@ private slots:
         // A sampled build in the background replaces the rough figure, and lands near the real size.
         w->load(clip(640, 360, 75));
         w->_pick_preset(QStringLiteral("hd"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_export_job(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
         const std::int64_t predicted = w->_predicted->second;
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(predicted));
 
@@ -363,7 +363,7 @@ private slots:
     void fit_under_is_kept_and_shown()
     {
         w->load(clip(320, 180, 10));
-        const ExportJob key = w->_export_job();
+        const ExportJob key = w->_cut.job();
         QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Off"));
         QVERIFY(!w->ed_fit->isVisible());
         QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
@@ -371,7 +371,7 @@ private slots:
         w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("8 MB")));
         QCOMPARE(settings::fit_under(), std::int64_t(8'000'000));
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 8 MB"));
-        QVERIFY(w->_export_job() != key);
+        QVERIFY(w->_cut.job() != key);
 
         // A typed limit: a decimal comma reads as a point; what is not a size puts the last one back.
         w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
