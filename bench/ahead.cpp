@@ -57,10 +57,12 @@ double copy_ms(MainWindow& w)
 }
 
 struct Copies {
-    double plain = 0;   // the build ahead off
-    double rested = 0;  // after a 2 s rest
-    double at_once = 0; // right after the last change
-    int built = 0;      // of the rested runs, those whose GIF was whole at the press
+    double plain = 0;       // the build ahead off
+    double rested = 0;      // after a 2 s rest
+    double at_once = 0;     // right after the last change
+    int built = 0;          // of the rested runs, those whose GIF was whole at the press
+    double ready = 0;       // from the last change until the GIF built ahead was whole
+    double once_built = 0;  // Copy once it was
 };
 
 Copies copies(MainWindow& w, const char* preset)
@@ -69,7 +71,7 @@ Copies copies(MainWindow& w, const char* preset)
     w.timeline->set_out(OUT_F);
     w.timeline->set_in(IN_F);
     w._sync_readout();
-    std::vector<double> plain, rested, at_once;
+    std::vector<double> plain, rested, at_once, ready, once_built;
     Copies result;
     for (int run = 0; run < RUNS; ++run) {
         set_ahead(w, false);
@@ -84,7 +86,17 @@ Copies copies(MainWindow& w, const char* preset)
 
         change(w);
         at_once.push_back(copy_ms(w));
+
+        change(w);
+        QElapsedTimer since;
+        since.start();
+        if (!spin_until([&w] { return w._preview_fresh(); }, 600000))
+            fail(QStringLiteral("the build ahead never ended"));
+        ready.push_back(ms(since));
+        once_built.push_back(copy_ms(w));
     }
+    result.ready = median(ready);
+    result.once_built = median(once_built);
     result.plain = median(plain);
     result.rested = median(rested);
     result.at_once = median(at_once);
@@ -208,12 +220,12 @@ int main(int argc, char** argv)
     out() << "### Copy of 3 s of 1080p (frames " << IN_F << "–" << OUT_F << "), press to clipboard offer, median of "
           << RUNS << "\n\n";
     row({"preset", "plain Copy, ahead off (ms)", "after a 2 s rest (ms)", "GIF whole at the press", "at once after a change (ms)",
-         "at once ÷ plain"});
-    row({"---", "---:", "---:", "---:", "---:", "---:"});
+         "at once ÷ plain", "change to GIF built ahead (ms)", "Copy once built (ms)"});
+    row({"---", "---:", "---:", "---:", "---:", "---:", "---:", "---:"});
     for (const char* preset : {"fhd", "hd"}) {
         const Copies c = copies(w, preset);
         row({QLatin1String(preset), fixed(c.plain, 0), fixed(c.rested, 1), QStringLiteral("%1 of %2").arg(c.built).arg(RUNS),
-             fixed(c.at_once, 0), fixed(c.at_once / c.plain, 2)});
+             fixed(c.at_once, 0), fixed(c.at_once / c.plain, 2), fixed(c.ready, 0), fixed(c.once_built, 1)});
     }
     playback(w);
     idle(w);
