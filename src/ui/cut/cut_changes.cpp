@@ -18,9 +18,12 @@ void MainWindow::_on_cut_changed(CutModel::Changes what)
     _invalidate_preview();
     if (what & CutModel::Range)
         _drop_reverse();
+    if (what & CutModel::Settings)
+        timeline->set_speed(st.speed, st.reverse);  // the badge
     if (what & CutModel::Size) {
         _ve_lai_khung_xem();
         _sync_controls();
+        _sync_grade();  // the adjust column's size line
     }
     _sync_readout();
 }

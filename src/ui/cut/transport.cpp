@@ -78,8 +78,8 @@ void MainWindow::toggle_play()
         return;
     }
     // From the OUT frame itself, or from outside the range, playback starts again at IN.
-    if (current_frame < timeline->in_f || current_frame >= timeline->out_f)
-        seek(timeline->in_f);
+    if (current_frame < _cut.in_f() || current_frame >= _cut.out_f())
+        seek(_cut.in_f());
     playing = true;
     play_rev = false;
     _play_t0 = now();
@@ -107,7 +107,7 @@ void MainWindow::_on_tick()
     }
     if (!engine)
         return;
-    const std::int64_t out = timeline->out_f;
+    const std::int64_t out = _cut.out_f();
     const double target = _play_from + (now() - _play_t0) * _fps() * st.played_speed();
 
     std::optional<PlaybackFrame> kept;
@@ -125,7 +125,7 @@ void MainWindow::_on_tick()
         _set_current(kept->index);
         if (kept->index >= out) {
             if (loop)
-                seek(timeline->in_f);
+                seek(_cut.in_f());
             else
                 _stop_playback();
         }
@@ -134,7 +134,7 @@ void MainWindow::_on_tick()
     if (engine->eof()) {
         _stop_playback();
         if (loop) {
-            seek(timeline->in_f);
+            seek(_cut.in_f());
             QTimer::singleShot(30, this, [this] { toggle_play(); });
         }
         return;

@@ -17,7 +17,6 @@
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/thanh_chay.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,7 +15,6 @@
 #include "ui/widgets/o_nhap.h"
 #include "ui/widgets/preset_card.h"
 #include "ui/widgets/slider_row.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,8 +57,6 @@ void MainWindow::_sync_readout()
     sl_q->setEnabled(has);
     for (widgets::PresetCard* card : cards)
         card->set_off(!has);
-    timeline->set_speed(st.speed, st.reverse);
-    _sync_grade();  // the adjust column's size line follows the settings
     _ahead->look();  // every change of the cut ends here
 
     if (!has) {

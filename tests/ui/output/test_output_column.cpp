@@ -314,9 +314,8 @@ private slots:
         w->load(clip(320, 180, 100));
         w->timeline->set_out(out);
         w->timeline->set_in(in);
-        w->st.speed = speed;
-        w->st.reverse = reverse;
-        w->_sync_readout();
+        w->_cut.set_speed(speed);
+        w->_cut.set_reverse(reverse);
         QFETCH(QString, range);
         QFETCH(QString, length);
         QFETCH(QString, speed_text);
