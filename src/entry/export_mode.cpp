@@ -133,15 +133,15 @@ Request parse(const QStringList& args)
 }
 
 // The export the request asks for: the preset's settings for the source, each value given overriding it. A GIF is
-// never larger than its source: a height or width asked above the source's is the source's, as in the window.
+// never larger than its source: a side asked above the source's is the source's.
 Cut cut_for(const Request& request, const media::MediaInfo& info, double duration)
 {
     Cut cut{TimeSpan{request.start, duration}, encoder::preset_by_key(request.preset).settings(info.width, info.height),
             std::nullopt, grade::Grade{}};
     if (request.height && info.height > 0)
-        cut.size = encoder::SizeAsk{encoder::Side::height, *request.height, false};
+        cut.size = encoder::SizeAsk{encoder::Side::height, *request.height};
     else if (request.width && info.width > 0)
-        cut.size = encoder::SizeAsk{encoder::Side::width, *request.width, false};
+        cut.size = encoder::SizeAsk{encoder::Side::width, *request.width};
     encoder::Settings& settings = cut.settings;
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));

@@ -43,7 +43,6 @@ private slots:
         QTest::newRow("a tie rounds to even") << QSize(320, 180) << SizeAsk{Side::width, 200} << QSize(200, 112);
         QTest::newRow("held at the source") << QSize(640, 360) << SizeAsk{Side::height, 1080} << QSize(640, 360);
         QTest::newRow("width held at the source") << QSize(640, 360) << SizeAsk{Side::width, 8520} << QSize(640, 360);
-        QTest::newRow("asked past the source") << QSize(320, 180) << SizeAsk{Side::height, 400, true} << QSize(710, 400);
         QTest::newRow("odd source") << QSize(333, 251) << SizeAsk{Side::height, 480} << QSize(332, 250);
         QTest::newRow("one pixel stays one") << QSize(1, 1) << SizeAsk{Side::height, 480} << QSize(1, 1);
         QTest::newRow("no size") << QSize(0, 0) << SizeAsk{Side::height, 480} << QSize(0, 0);

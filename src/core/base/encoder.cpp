@@ -136,13 +136,9 @@ QSize fit(QSize source, const SizeAsk& ask)
     if (w <= 0 || h <= 0)
         return {0, 0};
     if (ask.side == Side::height) {
-        if (ask.past_source)
-            return {even(ask.length * w / h), even(ask.length)};
         const double held = std::min(ask.length, static_cast<double>(h));
         return {side(w * held / h, w), side(held, h)};
     }
-    if (ask.past_source)
-        return {even(ask.length), even(ask.length * h / w)};
     const double held = std::min(ask.length, static_cast<double>(w));
     return {side(held, w), side(held * h / w, h)};
 }

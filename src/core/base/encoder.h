@@ -60,16 +60,14 @@ struct Settings {
 // The side of the picture a size is asked for; the other side follows the source's shape.
 enum class Side { height, width };
 
-// An output size as asked: `length` pixels along one side. Within the source it is held at the source's size
-// (a GIF larger than its source only blurs it); `past_source` lets an explicit request scale up.
+// An output size as asked: `length` pixels along one side, held at the source's size (a GIF larger than its
+// source only blurs it).
 struct SizeAsk {
     Side side = Side::height;
     double length = 0.0;
-    bool past_source = false;
 };
 
-// The GIF's size for a source of `source` pixels, both sides even (`side`, or `even` past the source);
-// (0, 0) for a source without a size.
+// The GIF's size for a source of `source` pixels, both sides `side`; (0, 0) for a source without a size.
 QSize fit(QSize source, const SizeAsk& ask);
 
 struct Preset {
