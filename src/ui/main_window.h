@@ -362,6 +362,9 @@ public:
                        const std::function<void()>& then, bool preview, int percent = 0);
     // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
     void _export_preview_to(const QString& path);
+    // Takes over the build ahead when it makes the cut's job, as the window's preview build with `then` as its
+    // follow-up; false when there is none.
+    bool _wait_for_ahead(const std::function<void()>& then);
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
     void _on_render_progress(int percent);

@@ -59,12 +59,18 @@ void MainWindow::export_gif()
         return;
     }
     // The GIF built ahead is this cut's: the export waits for it instead of encoding it again.
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job())) {
-        _stop_playback();
-        _watch_render(ahead->worker, ahead->job, [this, path] { _export_preview_to(path); }, true, ahead->percent);
-        return;
-    }
-    _start_render(path, {}, false);
+    if (!_wait_for_ahead([this, path] { _export_preview_to(path); }))
+        _start_render(path, {}, false);
+}
+
+bool MainWindow::_wait_for_ahead(const std::function<void()>& then)
+{
+    std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job());
+    if (!ahead)
+        return false;
+    _stop_playback();
+    _watch_render(ahead->worker, ahead->job, then, true, ahead->percent);
+    return true;
 }
 
 void MainWindow::_export_preview_to(const QString& path)
@@ -105,11 +111,8 @@ void MainWindow::make_gif(const std::function<void()>& then)
         then();
         return;
     }
-    if (std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job())) {
-        _stop_playback();
-        _watch_render(ahead->worker, ahead->job, then, true, ahead->percent);
+    if (_wait_for_ahead(then))
         return;
-    }
     QDir().mkpath(QFileInfo(_preview_path).absolutePath());
     _start_render(_preview_path, then, true);
 }
