@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTimer>
-#include <sys/resource.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -27,13 +26,6 @@ using namespace measure;
 using app::MainWindow;
 
 namespace {
-
-void spin_for(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QString proxy_file(const QString& clip)
 {
@@ -220,34 +212,6 @@ void drags(MainWindow& w, const QString& clip)
     drag(w, QStringLiteral("proxy"));
 }
 
-class TimerCount : public QObject {
-public:
-    explicit TimerCount(QObject* window) : _window(window) {}
-    int ours = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Timer)
-            for (QObject* object = watched; object; object = object->parent())
-                if (object == _window) {
-                    ++ours;
-                    break;
-                }
-        return false;
-    }
-
-private:
-    QObject* _window;
-};
-
-double cpu_seconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 void idle(MainWindow& w, const QString& clip)
 {
     out() << "\n### A paused window with a clip open, 5 s\n\n";
@@ -259,15 +223,7 @@ void idle(MainWindow& w, const QString& clip)
     measure::spin_until([&] {
         return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running());
     });
-    TimerCount count(&w);
-    qApp->installEventFilter(&count);
-    const double cpu = cpu_seconds();
-    spin_for(5000);
-    const double used = cpu_seconds() - cpu;
-    qApp->removeEventFilter(&count);
-    const QList<QTimer*> timers = w.findChildren<QTimer*>();
-    const auto running = std::count_if(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
-    row({QString::number(count.ours), QString::number(running), fixed(100.0 * used / 5.0, 2) + " %"});
+    idle_row(&w, 5000);
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QTimer>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+#include <sys/resource.h>
 
 namespace measure {
 
@@ -91,6 +95,14 @@ inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+// Runs the event loop for `ms`, waiting in it as an application does between events.
+inline void spin_for(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 inline double median(std::vector<double> values)
@@ -204,6 +216,55 @@ inline QString load_average()
 inline void row(const QStringList& cells)
 {
     out() << "| " << cells.join(QStringLiteral(" | ")) << " |" << Qt::endl;
+}
+
+namespace detail {
+
+// Counts the timer events that reach `window` or one of its children, installed on the application.
+class TimerCount : public QObject {
+public:
+    explicit TimerCount(QObject* window) : _window(window) {}
+    int ours = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            for (QObject* object = watched; object; object = object->parent())
+                if (object == _window) {
+                    ++ours;
+                    break;
+                }
+        return false;
+    }
+
+private:
+    QObject* _window;
+};
+
+// Processor time the process used so far, user and system, in seconds.
+inline double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+}  // namespace detail
+
+// Prints the table row of what a window left alone costs over `ms` of a running event loop: timer events that reach
+// it or its children, its timers still running, the process's processor share.
+inline void idle_row(QObject* window, int ms)
+{
+    detail::TimerCount count(window);
+    QCoreApplication::instance()->installEventFilter(&count);
+    const double cpu = detail::cpu_seconds();
+    spin_for(ms);
+    const double used = detail::cpu_seconds() - cpu;
+    QCoreApplication::instance()->removeEventFilter(&count);
+    const QList<QTimer*> timers = window->findChildren<QTimer*>();
+    const auto running = std::count_if(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->isActive(); });
+    row({QString::number(count.ours), QString::number(running), fixed(100.0 * used / (ms / 1000.0), 2) + " %"});
 }
 
 }  // namespace measure

@@ -103,6 +103,7 @@ const Map& DEFAULTS()
         {"update_checked_at", 0.0},
         {"encoder", encoder::engine_key(encoder::Settings{}.engine).toStdString()},
         {"fit_under", 0},
+        {"prepare_ahead", true},
     };
     return defaults;
 }
@@ -158,6 +159,11 @@ std::int64_t fit_under()
 {
     const double stored = get(QStringLiteral("fit_under")).toDouble();
     return std::isfinite(stored) && stored >= 1 && stored <= 1e15 ? static_cast<std::int64_t>(stored) : 0;
+}
+
+bool prepare_ahead()
+{
+    return get(QStringLiteral("prepare_ahead")).toBool(true);
 }
 
 QString out_dir()

@@ -39,6 +39,8 @@ void save(const Map& map);
 encoder::Engine engine();
 // The size the window's GIFs must fit under (`fit_under`, bytes); 0 for none or a value that is not one.
 std::int64_t fit_under();
+// Whether the window builds the marked cut's GIF in the background before it is asked for (`prepare_ahead`).
+bool prepare_ahead();
 
 QString out_dir();
 // The folder for exported GIFs: the stored one when it exists or can be made, else out_dir.

@@ -68,6 +68,7 @@ class BatchPanel;
 
 namespace app {
 
+class AheadBuild;
 class _ChongDai;
 class UpdateSignals;
 
@@ -355,6 +356,15 @@ public:
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
+    // Makes a started worker of `job` the window's build: its signals to the render handlers, the pill from
+    // `percent`, Cancel.
+    void _watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
+                       const std::function<void()>& then, bool preview, int percent = 0);
+    // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
+    void _export_preview_to(const QString& path);
+    // Takes over the build ahead when it makes the cut's job, as the window's preview build with `then` as its
+    // follow-up; false when there is none.
+    bool _wait_for_ahead(const std::function<void()>& then);
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
     void _on_render_progress(int percent);
@@ -370,6 +380,7 @@ public:
     std::optional<ExportJob> _preview_done;  // the job the preview file was made for
     std::optional<QString> _clipboard_file;
     std::optional<ExportJob> _render_job;    // the job of the last render started
+    AheadBuild* _ahead = nullptr;            // the GIF built while the cut rests (ahead_build.h)
 
     // ---- Clip board ----
     // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.

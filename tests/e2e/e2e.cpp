@@ -318,6 +318,41 @@ bool Session::wait_for(const std::function<bool()>& condition, int timeout_ms)
 
 // ---- reading the cut column ----
 
+namespace {
+
+const QColor HANDLE(0xf5, 0xf5, 0xf7);  // a slider's round handle
+
+bool is_handle(QRgb pixel)
+{
+    return std::abs(qRed(pixel) - HANDLE.red()) <= 6 && std::abs(qGreen(pixel) - HANDLE.green()) <= 6 &&
+           std::abs(qBlue(pixel) - HANDLE.blue()) <= 6;
+}
+
+}  // namespace
+
+QList<QPoint> slider_handles(const QImage& shot, int left)
+{
+    QList<QPoint> found;
+    int last_y = -10;
+    for (int y = 0; y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = left; x < shot.width(); ++x) {
+            run = is_handle(shot.pixel(x, y)) ? run + 1 : 0;
+            if (run == 10) {
+                const QPoint centre(x - 4, y);
+                if (y > last_y + 3)
+                    found << centre;
+                last_y = y;
+                break;
+            }
+        }
+    }
+    // Each handle was found at its first wide row: move the points to the handles' middles.
+    for (QPoint& point : found)
+        point.ry() += 5;
+    return found;
+}
+
 namespace cut {
 
 std::optional<QRect> strip(const QImage& shot)

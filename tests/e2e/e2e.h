@@ -96,6 +96,10 @@ private:
     QSet<char32_t> _bound_keys;        // characters already put on spare keys
 };
 
+// The round handles of the sliders right of `left`, top to bottom, at their middles: a handle is where rows of at
+// least ten handle-coloured pixels stack up (no text stroke is that wide).
+QList<QPoint> slider_handles(const QImage& shot, int left);
+
 // Reading the cut column off a screenshot. Everything is found by what it looks like, so a case does not depend on
 // the window's layout in pixels.
 namespace cut {

@@ -14,39 +14,6 @@ namespace cut = e2e::cut;
 
 namespace {
 
-const QColor HANDLE(0xf5, 0xf5, 0xf7);  // a slider's round handle
-
-bool is_handle(QRgb pixel)
-{
-    return std::abs(qRed(pixel) - HANDLE.red()) <= 6 && std::abs(qGreen(pixel) - HANDLE.green()) <= 6 &&
-           std::abs(qBlue(pixel) - HANDLE.blue()) <= 6;
-}
-
-// The slider handles right of `left`, top to bottom: a handle is where rows of at least ten handle-coloured pixels
-// stack up (no text stroke is that wide).
-QList<QPoint> handles(const QImage& shot, int left)
-{
-    QList<QPoint> found;
-    int last_y = -10;
-    for (int y = 0; y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = left; x < shot.width(); ++x) {
-            run = is_handle(shot.pixel(x, y)) ? run + 1 : 0;
-            if (run == 10) {
-                const QPoint centre(x - 4, y);
-                if (y > last_y + 3)
-                    found << centre;
-                last_y = y;
-                break;
-            }
-        }
-    }
-    // Each handle was found at its first wide row: move the points to the handles' middles.
-    for (QPoint& point : found)
-        point.ry() += 5;
-    return found;
-}
-
 // How far the first frame of the GIF on the clipboard is from grey: the mean spread between its channels; -1 while
 // the clipboard holds no readable GIF.
 double colourfulness(Session& session)
@@ -102,7 +69,7 @@ private slots:
         QList<QPoint> before;
         QVERIFY(Session::wait_for([&] {
             before = found;
-            found = handles(session.shot(), right);
+            found = e2e::slider_handles(session.shot(), right);
             return found.size() >= 7 && found == before;
         }));
         // Exposure, contrast, highlight, shadow, temp, tint, saturation: the seventh from the top.

@@ -253,8 +253,10 @@ private slots:
     {
         const i18n::Table& table = i18n::T();
         for (const char* keep : i18n::KEEP) {
-            const QRegularExpression token(QStringLiteral("(?<![\\p{L}\\p{N}])%1(?![\\p{L}\\p{N}])")
-                                               .arg(QRegularExpression::escape(QString::fromUtf8(keep))));
+            const QString kept = QString::fromUtf8(keep);
+            // A single letter is kept where it names a key ("(I)", "⌘O"), not where it is a word ("while I mark").
+            const QString before = kept.size() == 1 ? QStringLiteral("(?<=[(⇧⌘⌥⌃])") : QStringLiteral("(?<![\\p{L}\\p{N}])");
+            const QRegularExpression token(before + QStringLiteral("%1(?![\\p{L}\\p{N}])").arg(QRegularExpression::escape(kept)));
             for (auto row = table.constBegin(); row != table.constEnd(); ++row) {
                 if (row->value(EN).contains(token))
                     QVERIFY2(row->value(VI).contains(token), qPrintable(row.key() + u' ' + QString::fromUtf8(keep)));

@@ -12,6 +12,7 @@
 #include "core/base/numbers.h"
 #include "core/base/processor_budget.h"
 #include "core/av/stretch_frames.h"
+#include "core/base/thread_priority.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -551,6 +552,9 @@ void ExportThread::start()
 #ifdef Q_OS_LINUX
         pthread_setname_np(pthread_self(), "vellumo-export");
 #endif
+        // Before the run starts any thread of its own: they inherit the class.
+        if (self->_background)
+            thread_priority::to_background();
         self->execute();
     }).detach();
 }

@@ -66,6 +66,9 @@ public:
     // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
     // left to the view. Set before the run.
     void set_threads(int count) { _threads = std::max(1, count); }
+    // Runs the export's threads in the background class (thread_priority.h), for a build nobody waits for yet.
+    // Set before `start`.
+    void set_background(bool on) { _background = on; }
     // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
     std::int64_t frames_damaged() const { return _damaged; }
     // Jumps in the source's time stamps far beyond a frame's length that were closed up instead of filled.
@@ -97,6 +100,7 @@ private:
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};
     int _threads;
+    bool _background = false;
     std::atomic<std::int64_t> _damaged{0};
     std::atomic<std::int64_t> _gaps{0};
     std::mutex _part_lock;

@@ -3,9 +3,11 @@
 // start a sweep removes what a crash or a kill left there.
 #include "ui/main_window.h"
 
+#include "core/base/leftovers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "ui/batch/batch_panel.h"
+#include "ui/output/ahead_build.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -55,6 +57,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         abandoned->cancel();
     if (_predict_job)
         _predict_job->cancel();
+    _ahead->stop();
     _thumbs.reset();
     batch->dong_luong();
     _drop_reverse();
@@ -81,6 +84,8 @@ void MainWindow::_cleanup_on_quit()
         if (name.startsWith(QStringLiteral("proxy_")) || name.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
             QFile::remove(entry.absoluteFilePath());
     }
+    // What the cancelled builds were still writing: the process ends before they could remove it themselves.
+    leftovers::sweep(cache);
 }
 
 void MainWindow::_sweep_cache()

@@ -4,6 +4,7 @@
 
 #include "core/base/identity.h"
 #include "platform/settings.h"
+#include "ui/output/ahead_build.h"
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     resize(1560, 900);
     setMinimumSize(1040, 660);
     _make_timers();
+    _ahead = new AheadBuild(*this);
     connect(&_cut, &CutModel::changed, this, &MainWindow::_on_cut_changed);
     preset_key = _preset_default();
 
@@ -58,6 +60,8 @@ MainWindow::~MainWindow()
     // finishes its edit, and that must reach the handlers while the members they touch still exist.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
+    // Tearing down hides the window: the build ahead must not hear of it once the members are going.
+    removeEventFilter(_ahead);
 }
 
 void MainWindow::_make_timers()

@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "ui/batch/batch_panel.h"
+#include "ui/output/ahead_build.h"
 
 #include "platform/clipboard.h"
 #include "platform/settings.h"
@@ -53,10 +54,27 @@ void MainWindow::export_gif()
     if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
         path += QLatin1String(".gif");
     settings::remember_dir(path);
-    if (!_preview_fresh()) {
-        _start_render(path, {}, false);
+    if (_preview_fresh()) {
+        _export_preview_to(path);
         return;
     }
+    // The GIF built ahead is this cut's: the export waits for it instead of encoding it again.
+    if (!_wait_for_ahead([this, path] { _export_preview_to(path); }))
+        _start_render(path, {}, false);
+}
+
+bool MainWindow::_wait_for_ahead(const std::function<void()>& then)
+{
+    std::optional<AheadBuild::Running> ahead = _ahead->take(_cut.job());
+    if (!ahead)
+        return false;
+    _stop_playback();
+    _watch_render(ahead->worker, ahead->job, then, true, ahead->percent);
+    return true;
+}
+
+void MainWindow::_export_preview_to(const QString& path)
+{
     // The cached GIF is the one asked for. It takes the destination's place only once it is whole there, so a
     // failed copy leaves no half file and the user's old file untouched.
     if (const QString error = copy_file(_preview_path, path); !error.isEmpty()) {
@@ -93,6 +111,8 @@ void MainWindow::make_gif(const std::function<void()>& then)
         then();
         return;
     }
+    if (_wait_for_ahead(then))
+        return;
     QDir().mkpath(QFileInfo(_preview_path).absolutePath());
     _start_render(_preview_path, then, true);
 }
@@ -118,8 +138,16 @@ void MainWindow::_finish_gif(bool to_board)
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
+    _ahead->stop();  // a build ahead of another cut gives way at once
     const ExportJob job = _cut.job();
     auto worker = std::make_shared<ExportThread>(job, destination);
+    _watch_render(worker, job, then, preview);
+    worker->start();
+}
+
+void MainWindow::_watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
+                               const std::function<void()>& then, bool preview, int percent)
+{
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();
@@ -142,8 +170,9 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
     export_thread = worker;
     _render_job = job;
     _bat_pill();
+    _pill_pct = percent;
+    _ve_lai_pill();
     _dat_nut_chay(true);
-    worker->start();
 }
 
 void MainWindow::_dat_nut_chay(bool running)

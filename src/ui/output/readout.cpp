@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "ui/batch/batch_panel.h"
+#include "ui/output/ahead_build.h"
 
 #include "core/base/numbers.h"
 #include "core/export/size_target.h"
@@ -56,6 +57,7 @@ void MainWindow::_sync_readout()
     sl_q->setEnabled(has);
     for (widgets::PresetCard* card : cards)
         card->set_off(!has);
+    _ahead->look();  // every change of the cut ends here
 
     if (!has) {
         for (QLabel* value : std::as_const(rows))

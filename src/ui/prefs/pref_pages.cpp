@@ -15,6 +15,7 @@
 #include "ui/desktop.h"
 #include "ui/formats.h"
 #include "ui/main_window.h"
+#include "ui/output/ahead_build.h"
 #include "ui/prefs/update_hint.h"
 #include "ui/widgets/hop_chon.h"
 
@@ -66,6 +67,21 @@ void reveal(MainWindow* window, const QString& folder)
     }
 }
 
+// Building the marked cut's GIF before Copy is pressed.
+QFrame* ahead_card(MainWindow* window)
+{
+    auto [card, body] = MainWindow::_pref_card(i18n::t(QStringLiteral("card.ahead")),
+                                               i18n::t(QStringLiteral("card.ahead_d")));
+    auto* ahead = new QCheckBox(i18n::t(QStringLiteral("prefs.ahead")));
+    ahead->setChecked(settings::prepare_ahead());
+    QObject::connect(ahead, &QCheckBox::toggled, window, [window](bool on) {
+        settings::set(QStringLiteral("prepare_ahead"), on);
+        window->_ahead->look();
+    });
+    body->addWidget(ahead);
+    return card;
+}
+
 QWidget* preset_page(MainWindow* window)
 {
     auto [page, layout] = MainWindow::_prefs_page();
@@ -80,6 +96,7 @@ QWidget* preset_page(MainWindow* window)
                      [window, list](int index) { window->_set_default_preset(list->itemData(index).toString()); });
     body->addWidget(list);
     layout->addWidget(card);
+    layout->addWidget(ahead_card(window));
     layout->addStretch();
     return page;
 }

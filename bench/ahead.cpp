@@ -1,0 +1,234 @@
+// The GIF built ahead, on the real window under the offscreen platform, 3 s of 1080p long-GOP H.264 at High and
+// Medium: Copy after the cut rested 2 s and Copy at once after the last change, each from the press to the file
+// reference on the clipboard, beside a plain Copy with the build ahead off; playback at 100 % while a build runs,
+// beside playback alone; and what an idle window with its GIF built costs. Run it whole under `taskset -c 0,1`
+// for the two-core figures.
+#include "measure.h"
+
+#include "core/export/export_thread.h"
+#include "platform/clipboard.h"
+#include "platform/settings.h"
+#include "presentation/i18n.h"
+#include "ui/main_window.h"
+#include "ui/output/ahead_build.h"
+#include "ui/widgets/timeline.h"
+#include "ui/widgets/video_view.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace measure;
+using app::MainWindow;
+
+namespace {
+
+constexpr int RUNS = 3;
+constexpr int IN_F = 50;
+constexpr int OUT_F = 124;  // 75 frames: 3 s at 25 fps
+
+void set_ahead(MainWindow& w, bool on)
+{
+    settings::set(QStringLiteral("prepare_ahead"), on);
+    w._ahead->look();
+}
+
+// A change of the cut that makes a GIF of its own: the quality one step up or down.
+void change(MainWindow& w)
+{
+    w._on_quality_slider(w.st.quality < 100 ? w.st.quality + 1 : w.st.quality - 1);
+}
+
+// Milliseconds from the Copy press to the file reference on the clipboard.
+double copy_ms(MainWindow& w)
+{
+    clipboard::clear();
+    QElapsedTimer timer;
+    timer.start();
+    w.copy_gif();
+    if (!spin_until([&w] { return !w.export_thread && !clipboard::current_file().isEmpty(); }, 600000))
+        fail(QStringLiteral("a copy did not end"));
+    return ms(timer);
+}
+
+struct Copies {
+    double plain = 0;       // the build ahead off
+    double rested = 0;      // after a 2 s rest
+    double at_once = 0;     // right after the last change
+    int built = 0;          // of the rested runs, those whose GIF was whole at the press
+    double ready = 0;       // from the last change until the GIF built ahead was whole
+    double once_built = 0;  // Copy once it was
+};
+
+Copies copies(MainWindow& w, const char* preset)
+{
+    w._pick_preset(QLatin1String(preset));
+    w.timeline->set_out(OUT_F);
+    w.timeline->set_in(IN_F);
+    w._sync_readout();
+    std::vector<double> plain, rested, at_once, ready, once_built;
+    Copies result;
+    for (int run = 0; run < RUNS; ++run) {
+        set_ahead(w, false);
+        change(w);
+        plain.push_back(copy_ms(w));
+
+        set_ahead(w, true);
+        change(w);
+        spin_for(2000);
+        result.built += w._preview_fresh() ? 1 : 0;
+        rested.push_back(copy_ms(w));
+
+        change(w);
+        at_once.push_back(copy_ms(w));
+
+        change(w);
+        QElapsedTimer since;
+        since.start();
+        if (!spin_until([&w] { return w._preview_fresh(); }, 600000))
+            fail(QStringLiteral("the build ahead never ended"));
+        ready.push_back(ms(since));
+        once_built.push_back(copy_ms(w));
+    }
+    result.ready = median(ready);
+    result.once_built = median(once_built);
+    result.plain = median(plain);
+    result.rested = median(rested);
+    result.at_once = median(at_once);
+    return result;
+}
+
+struct Pacing {
+    int shown = 0;
+    double due = 0;
+    double seconds = 0;
+};
+
+// Plays the clip at 100 % and counts the pictures the view gets while `counting` holds, for `total_ms`; `tick` runs
+// every 50 ms beside it.
+Pacing pace(MainWindow& w, int total_ms, const std::function<bool()>& counting, const std::function<void()>& tick)
+{
+    w._set_speed(1.0);
+    w.btn_loop->setChecked(true);
+    w.seek(IN_F);
+    spin_for(500);
+    Pacing pacing;
+    qint64 last_key = w.video->raw().cacheKey();
+    QElapsedTimer clock;
+    double counted_from = -1;
+    const QMetaObject::Connection watch = QObject::connect(w.play_timer, &QTimer::timeout, [&] {
+        const bool now_counting = counting();
+        if (now_counting && counted_from < 0)
+            counted_from = ms(clock);
+        if (!now_counting && counted_from >= 0) {
+            pacing.seconds += (ms(clock) - counted_from) / 1000.0;
+            counted_from = -1;
+        }
+        const qint64 key = w.video->raw().cacheKey();
+        if (key != last_key && now_counting)
+            ++pacing.shown;
+        last_key = key;
+    });
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    clock.start();
+    w.toggle_play();
+    ticker.start();
+    spin_for(total_ms);
+    ticker.stop();
+    if (counted_from >= 0)
+        pacing.seconds += (ms(clock) - counted_from) / 1000.0;
+    w._stop_playback();
+    QObject::disconnect(watch);
+    pacing.due = pacing.seconds * std::min(w._fps(), 1000.0 / w._play_interval());
+    return pacing;
+}
+
+void playback(MainWindow& w)
+{
+    out() << "\n### Playback at 100 % (the view decoding the 1080p source), High\n\n";
+    row({"while", "seconds counted", "pictures shown", "pictures due", "shown ÷ due"});
+    row({"---", "---:", "---:", "---:", "---:"});
+    w._pick_preset(QStringLiteral("fhd"));
+    w.timeline->set_out(OUT_F);
+    w.timeline->set_in(IN_F);
+    set_ahead(w, false);
+    const Pacing alone = pace(w, 10000, [] { return true; }, [] {});
+    set_ahead(w, true);
+    int builds = 0;
+    // Each build that ends is followed by a change, so that builds follow one another for the whole run.
+    const Pacing building = pace(w, 20000, [&w] { return w._ahead->running() != nullptr; }, [&] {
+        if (w._preview_fresh()) {
+            ++builds;
+            change(w);
+        }
+    });
+    const auto report = [](const QString& what, const Pacing& p) {
+        row({what, fixed(p.seconds, 1), QString::number(p.shown), fixed(p.due, 0), fixed(100.0 * p.shown / p.due, 1) + " %"});
+    };
+    report(QStringLiteral("nothing else"), alone);
+    report(QStringLiteral("a build ahead runs (%1 built)").arg(builds), building);
+}
+
+void idle(MainWindow& w)
+{
+    out() << "\n### An idle window with its GIF built, 5 s\n\n";
+    row({"timer events on the window and its children", "timers running", "CPU of the process"});
+    row({"---", "---:", "---:"});
+    set_ahead(w, true);
+    change(w);
+    if (!spin_until([&w] { return w._preview_fresh(); }, 600000))
+        fail(QStringLiteral("the build ahead never ended"));
+    spin_until([&w] { return !w.pump_timer->isActive(); }, 5000);
+    idle_row(&w, 5000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A home of its own: the settings change and the cache fills.
+    const QTemporaryDir home;
+    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(name, QFile::encodeName(home.filePath(QString::fromLatin1(name))));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication application(argc, argv);
+    av_log_set_level(AV_LOG_FATAL);
+    i18n::set_lang(QStringLiteral("en"));
+    settings::ensure_dirs();
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : clip_folder();
+    const QString clip = long_gop_1080p(folder);
+
+    MainWindow w;
+    w.show();
+    w.load(clip);
+    w._stop_proxy();  // the view decodes the source itself: the heavier case
+    spin_for(500);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
+    out() << "cores usable " << usable << ", load average " << load_average() << "\n\n";
+
+    out() << "### Copy of 3 s of 1080p (frames " << IN_F << "–" << OUT_F << "), press to clipboard offer, median of "
+          << RUNS << "\n\n";
+    row({"preset", "plain Copy, ahead off (ms)", "after a 2 s rest (ms)", "GIF whole at the press", "at once after a change (ms)",
+         "at once ÷ plain", "change to GIF built ahead (ms)", "Copy once built (ms)"});
+    row({"---", "---:", "---:", "---:", "---:", "---:", "---:", "---:"});
+    for (const char* preset : {"fhd", "hd"}) {
+        const Copies c = copies(w, preset);
+        row({QLatin1String(preset), fixed(c.plain, 0), fixed(c.rested, 1), QStringLiteral("%1 of %2").arg(c.built).arg(RUNS),
+             fixed(c.at_once, 0), fixed(c.at_once / c.plain, 2), fixed(c.ready, 0), fixed(c.once_built, 1)});
+    }
+    playback(w);
+    idle(w);
+    out() << "\nload average at the end " << load_average() << Qt::endl;
+    std::_Exit(0);  // workers are never joined; nothing is left to save
+}

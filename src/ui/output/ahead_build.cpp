@@ -1,0 +1,142 @@
+#include "ahead_build.h"
+
+#include "ui/main_window.h"
+
+#include "core/base/thread_priority.h"
+#include "platform/power.h"
+#include "platform/settings.h"
+#include "ui/batch/batch_panel.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+
+namespace app {
+
+AheadBuild::AheadBuild(MainWindow& window) : QObject(&window), _w(window)
+{
+    _rest.setSingleShot(true);
+    _rest.setInterval(REST_MS);
+    connect(&_rest, &QTimer::timeout, this, &AheadBuild::_rested);
+    _w.installEventFilter(this);
+}
+
+void AheadBuild::look()
+{
+    if (!_w.info || !settings::prepare_ahead()) {
+        stop();
+        _seen.reset();
+        return;
+    }
+    const ExportJob job = _w._cut.job();
+    if (_worker && _worker_job != job)
+        _cancel();
+    if (_seen != job) {
+        _seen = job;
+        _rest.start();
+        return;
+    }
+    // The same job, still not built: after a build of the window's own ended or was cancelled, or the window is
+    // back on screen.
+    if (!_worker && !_rest.isActive() && _failed != job && !_w._preview_fresh())
+        _rest.start();
+}
+
+std::optional<AheadBuild::Running> AheadBuild::take(const ExportJob& job)
+{
+    if (!_worker)
+        return std::nullopt;
+    if (_worker_job != job) {
+        _cancel();
+        return std::nullopt;
+    }
+    QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
+    thread_priority::raise_all();
+    Running running{std::move(_worker), *_worker_job, _percent};
+    _worker.reset();
+    return running;
+}
+
+void AheadBuild::stop()
+{
+    _rest.stop();
+    _cancel();
+}
+
+bool AheadBuild::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &_w) {
+        const bool minimised = _w.windowState() & Qt::WindowMinimized;
+        if (event->type() == QEvent::Hide || (event->type() == QEvent::WindowStateChange && minimised)) {
+            stop();
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
+            look();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AheadBuild::_may_build() const
+{
+    return _w.info && settings::prepare_ahead() && !_w.export_thread && !_w._batch_thread && !_w.batch->dang_chay() &&
+           _w.isVisible() && !(_w.windowState() & Qt::WindowMinimized) && !power::on_battery();
+}
+
+void AheadBuild::_rested()
+{
+    // A drag on the timeline has the processor first; the cut it leaves rests anew.
+    if (_w._dragging) {
+        _rest.start();
+        return;
+    }
+    if (_worker || !_w.info || _w._preview_fresh() || !_may_build())
+        return;
+    const ExportJob job = _w._cut.job();
+    if (_seen == job && _failed != job)
+        _start(job);
+}
+
+void AheadBuild::_start(const ExportJob& job)
+{
+    QDir().mkpath(QFileInfo(_w._preview_path).absolutePath());
+    auto worker = std::make_shared<ExportThread>(job, _w._preview_path);
+    worker->set_background(true);
+    ExportThread* const id = worker.get();
+    connect(worker->sig(), &ExportSignals::progress, this, [this, id](int percent) {
+        if (_worker.get() == id)
+            _percent = percent;
+    });
+    connect(worker->sig(), &ExportSignals::done, this, [this, id] {
+        if (_worker.get() != id)
+            return;
+        _w._preview_done = _worker_job;
+        _worker.reset();
+        _w._sync_readout();  // the exact size
+    });
+    connect(worker->sig(), &ExportSignals::failed, this, [this, id] {
+        if (_worker.get() != id)
+            return;
+        _failed = _worker_job;
+        _worker.reset();
+    });
+    connect(worker->sig(), &ExportSignals::cancelled, this, [this, id] {
+        if (_worker.get() == id)
+            _worker.reset();
+    });
+    _worker = worker;
+    _worker_job = job;
+    _percent = 0;
+    worker->start();
+}
+
+void AheadBuild::_cancel()
+{
+    if (!_worker)
+        return;
+    // Cut loose: it winds down on its own thread, which keeps it alive, and removes its partial file.
+    _worker->cancel();
+    QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
+    _worker.reset();
+}
+
+}  // namespace app

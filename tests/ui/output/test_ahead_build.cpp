@@ -1,0 +1,276 @@
+// The GIF built ahead while the marked cut rests, on a real window with real encoding: built once, stopped and
+// built anew on a change, the very bytes an export of the cut makes, waited for (never built twice) by Copy and
+// Export, and nothing built while it is off or the window is away.
+#include "core/export/export_thread.h"
+#include "platform/clipboard.h"
+#include "platform/settings.h"
+#include "presentation/i18n.h"
+#include "support/clips.h"
+#include "ui/main_window.h"
+#include "ui/output/ahead_build.h"
+#include "ui/widgets/key_button.h"
+#include "ui/widgets/the_dang_chay.h"
+#include "ui/widgets/timeline.h"
+#include "answer_dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
+using app::AheadBuild;
+using app::MainWindow;
+
+namespace {
+
+constexpr int BUILD_MS = 60000;
+
+QByteArray bytes_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestAheadBuild : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString clip;  // 4 s of a moving test picture, 1280×720 at 25 fps: a build takes a while
+    std::unique_ptr<MainWindow> w;
+
+    // Opens the clip and marks 2 s of it.
+    void mark()
+    {
+        w->load(clip);
+        w->_pick_preset(QStringLiteral("fhd"));
+        w->timeline->set_in(25);
+        w->timeline->set_out(74);
+        w->_sync_readout();
+    }
+
+    // Waits for the build ahead to start; the running worker.
+    std::shared_ptr<ExportThread> started()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!w->_ahead->running() && !w->_preview_fresh() && clock.elapsed() < BUILD_MS)
+            QTest::qWait(2);
+        return w->_ahead->running();
+    }
+
+    bool built()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!w->_preview_fresh() && clock.elapsed() < BUILD_MS)
+            QTest::qWait(10);
+        return w->_preview_fresh();
+    }
+
+    // The GIF a plain export of the window's cut makes now.
+    QByteArray exported()
+    {
+        const QString path = dir.filePath(QStringLiteral("plain export.gif"));
+        ExportThread(w->_cut.job(), path).run();
+        const QByteArray bytes = bytes_of(path);
+        QFile::remove(path);
+        return bytes;
+    }
+
+    // GIFs in the cache named as a copy of the cut is.
+    int named_copies() const
+    {
+        return QDir(settings::folders().CACHE_DIR)
+            .entryList({QFileInfo(encoder::suggest_name(clip, w->st)).completeBaseName() + QStringLiteral("*.gif")})
+            .size();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        i18n::set_lang(QStringLiteral("en"));
+        clip = dir.filePath(QStringLiteral("ahead clip.mp4"));
+        QCOMPARE(clips::ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                QStringLiteral("testsrc2=size=1280x720:rate=25:duration=4"), QStringLiteral("-pix_fmt"),
+                                QStringLiteral("yuv420p"), clip}),
+                 QString());
+    }
+
+    void init()
+    {
+        settings::set(QStringLiteral("prepare_ahead"), true);
+        w = std::make_unique<MainWindow>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        for (const QFileInfo& gif : QDir(settings::folders().CACHE_DIR).entryInfoList({QStringLiteral("*.gif")}))
+            QFile::remove(gif.absoluteFilePath());
+    }
+
+    void cleanup()
+    {
+        if (w->export_thread)
+            w->_huy_ngay();
+        w.reset();
+    }
+
+    void a_cut_that_rests_is_built_once()
+    {
+        mark();
+        QVERIFY(w->_ahead->resting());
+        QVERIFY(!w->_ahead->running());  // nothing before the rest
+        QVERIFY(built());
+        // In the background: the window never turned busy, and the readout gives the exact size.
+        QVERIFY(!w->export_thread);
+        QVERIFY(!w->pill->isVisible());
+        QVERIFY(!w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
+        const QDateTime made = QFileInfo(w->_preview_path).lastModified();
+        QTest::qWait(3 * AheadBuild::REST_MS);
+        QVERIFY(!w->_ahead->running());
+        QVERIFY(!w->_ahead->resting());  // an idle window with its GIF built runs no timer of this
+        QCOMPARE(QFileInfo(w->_preview_path).lastModified(), made);
+    }
+
+    void the_build_runs_in_the_background_class()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("only Linux has the background class");
+#endif
+        mark();
+        QVERIFY(started());
+        // The build's own thread, the engine's pool and the decoder's threads, once they are there.
+        QElapsedTimer clock;
+        clock.start();
+        int idle = 0;
+        while (w->_ahead->running() && idle < 3 && clock.elapsed() < BUILD_MS) {
+            idle = 0;
+            for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                idle += sched_getscheduler(task.toInt()) == SCHED_IDLE ? 1 : 0;
+            QTest::qWait(5);
+        }
+        QVERIFY2(idle >= 3, qPrintable(QString::number(idle)));
+        QCOMPARE(sched_getscheduler(0), SCHED_OTHER);  // the interface thread is not one of them
+    }
+
+    void a_change_during_the_build_cancels_it_and_builds_the_new_one()
+    {
+        mark();
+        const std::shared_ptr<ExportThread> first = started();
+        QVERIFY(first);
+        w->_on_quality_slider(w->st.quality + 20);
+        QVERIFY(first->is_cancelled());
+        QVERIFY(!w->_ahead->running());  // the new cut rests first
+        QVERIFY(built());
+        QVERIFY(w->_ahead->running() != first);
+        QVERIFY(*w->_preview_done == w->_cut.job());
+        QCOMPARE(bytes_of(w->_preview_path), exported());
+    }
+
+    void copy_after_the_build_copies_what_an_export_makes()
+    {
+        mark();
+        QVERIFY(built());
+        w->copy_gif();
+        QVERIFY(!w->export_thread);  // no encode: the copy is on the clipboard now
+        const QString named = clipboard::current_file();
+        QCOMPARE(QFileInfo(named).fileName(), encoder::suggest_name(clip, w->st));
+        QCOMPARE(bytes_of(named), exported());
+    }
+
+    void copy_during_the_build_waits_for_it_and_copies_once()
+    {
+        mark();
+        const std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);
+        w->copy_gif();
+        // The build ahead became the window's own: its progress in the pill, Copy turned into Cancel.
+        QCOMPARE(w->export_thread, running);
+        QVERIFY(!w->_ahead->running());
+        QVERIFY(w->pill->isVisible());
+        QCOMPARE(w->btn_copy->text(), QStringLiteral("Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
+        QVERIFY(!running->is_cancelled());
+        QVERIFY(w->_preview_fresh());
+        QCOMPARE(named_copies(), 1);
+        QCOMPARE(bytes_of(clipboard::current_file()), bytes_of(w->_preview_path));
+        QTest::qWait(2 * AheadBuild::REST_MS);
+        QVERIFY(!w->_ahead->running());  // built once
+    }
+
+    void export_during_the_build_waits_for_it()
+    {
+        mark();
+        const std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);
+        const QString target = dir.filePath(QStringLiteral("đã xuất.gif"));
+        QVERIFY(answer_dialogs::with_save_dialog([this] { w->export_gif(); }, target));
+        if (w->export_thread)
+            QCOMPARE(w->export_thread, running);  // unless the build ended while the dialog was up
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target) && !w->export_thread, BUILD_MS);
+        QCOMPARE(bytes_of(target), bytes_of(w->_preview_path));
+        QVERIFY(w->_preview_fresh());
+    }
+
+    void a_copy_of_another_cut_stops_the_build()
+    {
+        mark();
+        const std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);
+        w->timeline->set_out(60);
+        w->copy_gif();
+        QVERIFY(running->is_cancelled());
+        QVERIFY(w->export_thread && w->export_thread != running);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
+        QCOMPARE(bytes_of(clipboard::current_file()), exported());
+    }
+
+    void nothing_is_built_ahead_while_it_is_off_or_away_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("preference off") << "off";
+        QTest::newRow("window hidden") << "hidden";
+        QTest::newRow("window minimised") << "minimised";
+    }
+
+    void nothing_is_built_ahead_while_it_is_off_or_away()
+    {
+        QFETCH(QString, why);
+        if (why == QLatin1String("off"))
+            settings::set(QStringLiteral("prepare_ahead"), false);
+        mark();
+        const std::shared_ptr<ExportThread> running = why == QLatin1String("off") ? nullptr : started();
+        if (why == QLatin1String("hidden"))
+            w->hide();
+        else if (why == QLatin1String("minimised"))
+            w->setWindowState(Qt::WindowMinimized);
+        if (running)
+            QVERIFY(running->is_cancelled());  // a build that runs stops when the window goes away
+        QTest::qWait(3 * AheadBuild::REST_MS);
+        QVERIFY(!w->_ahead->running());
+        QVERIFY(!w->_preview_fresh());
+
+        // Back: turned on again, or on the screen again, the cut is built.
+        if (why == QLatin1String("off")) {
+            settings::set(QStringLiteral("prepare_ahead"), true);
+            w->_ahead->look();
+        } else {
+            w->setWindowState(Qt::WindowNoState);
+            w->show();
+        }
+        QVERIFY(built());
+    }
+};
+
+QTEST_MAIN(TestAheadBuild)
+#include "test_ahead_build.moc"
