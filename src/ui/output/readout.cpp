@@ -107,10 +107,8 @@ void MainWindow::_predict_size()
     const QString key = _preview_key();
     if ((_predicted && _predicted->first == key) || _predict_key == key)
         return;
-    if (_predict_job) {
-        QObject::disconnect(_predict_job->sig(), nullptr, this, nullptr);
-        _predict_job->cancel();
-    }
+    if (_predict_job)
+        _predict_job->cut_loose();
     // Plain names, not a structured binding: the handlers below capture them.
     const std::pair<double, double> span = _marked_span();
     const double start = span.first;
