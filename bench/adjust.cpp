@@ -1,7 +1,7 @@
 // What the hand waits for in the adjust column: the video view regrading its held 1920-wide frame after one
 // change of the grade, while a slider is held (fast mode, the 640-pixel copy) and on release (the full copy, at
 // most 1600 pixels wide), beside the ffmpeg tool running a comparable colour and rotation chain at the same sizes.
-#include "core/grade.h"
+#include "core/grade/grade.h"
 #include "looks.h"
 #include "measure.h"
 #include "ui/widgets/video_view.h"

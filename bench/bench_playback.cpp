@@ -2,8 +2,8 @@
 // the ffmpeg tool and a plain decoding loop on the same clips. Prints a Markdown table.
 //
 //   bench_playback [folder]   the clips are made in `folder` (kept for the next run) or a temporary one
-#include "core/av.h"
-#include "core/media.h"
+#include "core/av/av.h"
+#include "core/av/media.h"
 #include "engine_measure.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // processor time while it animates (its first loop, then from the cached frames), while it is hidden and once it
 // is opened again, beside the ffmpeg tool decoding the same 25 GIFs once; and the frame times of the column
 // slides, with and without the animating board in the sliding column.
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "measure.h"
 #include "presentation/theme.h"
 #include "ui/board/clip_tile.h"

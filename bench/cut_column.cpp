@@ -3,7 +3,7 @@
 // source and on the proxy, a scripted two-second drag across the timeline, and what a paused window costs.
 #include "measure.h"
 
-#include "core/proxy.h"
+#include "core/preview/proxy.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"

@@ -2,7 +2,7 @@
 // delivers. Every delivered frame is checked to be the one asked for.
 #pragma once
 
-#include "core/playback.h"
+#include "core/preview/playback.h"
 #include "measure.h"
 
 #include <chrono>

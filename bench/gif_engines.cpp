@@ -2,10 +2,10 @@
 // decoding plus scaling alone, on the same 3 s stretches of generated 1080p clips, in one run. Every run is a
 // child process, so wall time and peak resident memory are measured alike; the pictures are scored with
 // FFmpeg's ssim and psnr filters against the same frames scaled the same way.
-#include "core/av.h"
-#include "core/encoder.h"
-#include "core/export_thread.h"
-#include "core/numbers.h"
+#include "core/av/av.h"
+#include "core/base/encoder.h"
+#include "core/export/export_thread.h"
+#include "core/base/numbers.h"
 #include "measure.h"
 
 #include <QDir>

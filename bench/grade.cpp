@@ -1,7 +1,7 @@
 // The grade against a plain smooth scale of the same frame, median per frame over 200 frames each:
 // the full render (every field set, 1600×900 to 1280×720), the colour stage alone at 1280×720, and,
 // for reference, FFmpeg's own bilinear scale of the same frame.
-#include "core/grade.h"
+#include "core/grade/grade.h"
 #include "looks.h"
 #include "measure.h"
 

@@ -1,7 +1,7 @@
 // The grades the benchmarks measure with.
 #pragma once
 
-#include "core/grade.h"
+#include "core/grade/grade.h"
 
 namespace looks {
 

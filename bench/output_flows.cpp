@@ -1,7 +1,7 @@
 // What the user waits for at the foot of the output column, on the real window under the offscreen platform: Copy
 // of a 3 s 1080p stretch from the press to the clipboard offer beside `vellumo --export` of the same stretch,
 // Export right after Copy, Cancel at every moment of a build, and the size estimate against the real size.
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "measure.h"
 #include "platform/clipboard.h"
 #include "presentation/i18n.h"

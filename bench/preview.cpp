@@ -4,11 +4,12 @@
 //
 //   bench_preview [folder]   the 21 s clip and its proxy are kept in `folder` (a temporary one when not
 //                            given); the 10-minute clip is kept in $TMPDIR/vellumo-bench
-#include "core/av.h"
-#include "core/media.h"
-#include "core/proxy.h"
-#include "core/reverse.h"
-#include "core/thumbs.h"
+#include "core/av/av.h"
+#include "core/av/media.h"
+#include "core/base/processor_budget.h"
+#include "core/preview/proxy.h"
+#include "core/preview/reverse.h"
+#include "core/preview/thumbs.h"
 #include "engine_measure.h"
 
 #include <QTemporaryDir>
@@ -78,7 +79,7 @@ QString proxy_rows(const QString& clip, const QString& folder)
 {
     const QString proxy = proxy::path_for(clip, folder);
     const QString tool_out = QDir(folder).filePath(QStringLiteral("ffmpeg proxy.mov"));
-    const QString threads = QString::number(proxy::worker_threads());
+    const QString threads = QString::number(budget::worker_threads());
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int run = 0; run < RUNS; ++run) {

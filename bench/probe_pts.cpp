@@ -1,5 +1,5 @@
 // Frame-table read (demux only) against ffprobe's packet listing of the same file, median of 5 runs each.
-#include "core/media.h"
+#include "core/av/media.h"
 #include "measure.h"
 
 #include <QCoreApplication>

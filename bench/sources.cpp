@@ -1,11 +1,12 @@
 // Sources whose pictures go through filters before they are shown (1080i, HLG) beside a progressive SDR one:
 // decoding as displayed, the view's playback, the proxy build and a GIF export, each beside the ffmpeg tool
 // running the same filters on the same clip, in one run.
-#include "core/av.h"
-#include "core/encoder.h"
-#include "core/export_thread.h"
-#include "core/playback.h"
-#include "core/proxy.h"
+#include "core/av/av.h"
+#include "core/base/encoder.h"
+#include "core/export/export_thread.h"
+#include "core/preview/playback.h"
+#include "core/base/processor_budget.h"
+#include "core/preview/proxy.h"
 #include "measure.h"
 
 #include <QTemporaryDir>
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     av_log_set_level(AV_LOG_ERROR);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : measure::clip_folder();
     QTemporaryDir scratch;
-    const QString threads = QString::number(proxy::worker_threads());
+    const QString threads = QString::number(budget::worker_threads());
     measure::out() << "load average at the start: " << measure::load_average() << Qt::endl;
     measure::row({"source", "decode as shown, ms/frame (ffmpeg)", "view at 960×540, fps", "proxy build, s (ffmpeg)",
                   "GIF 3 s at hd, s (ffmpeg)"});

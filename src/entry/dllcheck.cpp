@@ -1,7 +1,7 @@
 // "--dllcheck": which FFmpeg libraries this program finds and loads, folder by folder.
 #include "console.h"
-#include "core/av_layer.h"
-#include "core/error.h"
+#include "core/av/av_layer.h"
+#include "core/base/error.h"
 #include "modes.h"
 
 #include <QCoreApplication>

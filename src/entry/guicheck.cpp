@@ -2,7 +2,7 @@
 // load the platform's window and painting plug-ins, so a build missing a graphics library passes them all and
 // then fails to open on the user's machine.
 #include "console.h"
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "modes.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"

@@ -1,6 +1,6 @@
 // "--info" and "--fetchtest": the build identity as this program resolved it.
 #include "console.h"
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "modes.h"
 
 namespace modes {

@@ -1,11 +1,11 @@
 // "--selftest <file>": proves on this machine that the build probes video, reads its frame table and
 // writes a GIF end to end.
 #include "console.h"
-#include "core/encoder.h"
-#include "core/error.h"
-#include "core/export_thread.h"
-#include "core/media.h"
-#include "core/numbers.h"
+#include "core/base/encoder.h"
+#include "core/base/error.h"
+#include "core/export/export_thread.h"
+#include "core/av/media.h"
+#include "core/base/numbers.h"
 #include "modes.h"
 #include "stop_signals.h"
 

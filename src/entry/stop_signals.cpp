@@ -1,7 +1,7 @@
 #include "stop_signals.h"
 
 #include "console.h"
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,7 +1,7 @@
 // "--updatetest" and "--updateinstall": prove that a packaged build reaches the release feed and can carry a
 // whole update through without a window.
 #include "console.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "modes.h"
 #include "platform/updater.h"
 

@@ -1,6 +1,6 @@
 #include "settings_folders.h"
 
-#include "core/identity.h"
+#include "core/base/identity.h"
 
 #include <QDir>
 #include <QFile>

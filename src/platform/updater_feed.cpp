@@ -1,6 +1,6 @@
 // Asking the release feed and downloading from it, over Qt Network with certificate verification.
-#include "core/error.h"
-#include "core/numbers.h"
+#include "core/base/error.h"
+#include "core/base/numbers.h"
 #include "updater_internal.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Installing an update into a packaged bundle: download, unpack, check, then a separate script swaps the
 // bundle once this program has quit (a running program cannot replace the folder it runs from).
-#include "core/error.h"
+#include "core/base/error.h"
 #include "tool.h"
 #include "updater_internal.h"
 

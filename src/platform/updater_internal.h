@@ -1,7 +1,7 @@
 // The updater's inner steps, shared by its files and reached by its tests.
 #pragma once
 
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "updater.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // After an update the new version closes old instances still running from the bundle it replaced.
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "tool.h"
 #include "updater_internal.h"
 

@@ -1,6 +1,6 @@
 // Checks of a downloaded bundle before anything of it is moved or run: what its Info.plist says it is, and
 // who signed it.
-#include "core/error.h"
+#include "core/base/error.h"
 #include "tool.h"
 #include "updater_internal.h"
 

@@ -1,6 +1,6 @@
 #include "i18n.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 #include <QRegularExpression>
 #include <algorithm>

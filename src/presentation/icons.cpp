@@ -1,6 +1,6 @@
 #include "icons.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "icons_svg.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "alert.h"
 
 #include "constants.h"
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "presentation/icons.h"
 
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "desktop.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

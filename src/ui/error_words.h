@@ -1,7 +1,7 @@
 // A failure as the window says it: the engine's words for it looked up in the user's language.
 #pragma once
 
-#include "core/error.h"
+#include "core/base/error.h"
 
 #include <QString>
 

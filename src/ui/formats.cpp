@@ -1,6 +1,6 @@
 #include "formats.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 namespace app {
 

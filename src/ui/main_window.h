@@ -3,14 +3,14 @@
 // top_bar.cpp, clip_strip.cpp, bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
 #pragma once
 
-#include "core/encoder.h"
-#include "core/export_thread.h"
-#include "core/grade.h"
-#include "core/media.h"
-#include "core/playback.h"
-#include "core/proxy.h"
-#include "core/reverse.h"
-#include "core/thumbs.h"
+#include "core/base/encoder.h"
+#include "core/export/export_thread.h"
+#include "core/grade/grade.h"
+#include "core/av/media.h"
+#include "core/preview/playback.h"
+#include "core/preview/proxy.h"
+#include "core/preview/reverse.h"
+#include "core/preview/thumbs.h"
 #include "ui/board/clipboard_panel.h"
 
 #include <QHash>

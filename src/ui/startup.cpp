@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include "core/identity.h"
-#include "core/leftovers.h"
+#include "core/base/identity.h"
+#include "core/base/leftovers.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"

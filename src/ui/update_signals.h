@@ -2,7 +2,7 @@
 // worker's: a worker posts each emission, which happens there.
 #pragma once
 
-#include "core/worker.h"
+#include "core/base/worker.h"
 #include "platform/updater.h"
 
 #include <QObject>

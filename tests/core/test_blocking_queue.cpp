@@ -1,5 +1,5 @@
 // The queue the engine's commands and frames travel through: order, capacity, timed waits, many threads.
-#include "core/blocking_queue.h"
+#include "core/base/blocking_queue.h"
 
 #include <QTest>
 #include <algorithm>

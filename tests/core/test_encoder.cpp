@@ -1,6 +1,6 @@
 // Export settings and presets: palette and dither, size rounding, rate steps, preset sizes, the rough file
 // size and the default output name.
-#include "core/encoder.h"
+#include "core/base/encoder.h"
 #include "presentation/i18n.h"
 
 #include <QTest>

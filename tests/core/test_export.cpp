@@ -1,7 +1,7 @@
 // The GIF export worker on generated clips whose frames carry their number.
-#include "core/av.h"
-#include "core/export_thread.h"
-#include "core/media.h"
+#include "core/av/av.h"
+#include "core/export/export_thread.h"
+#include "core/av/media.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 

@@ -2,7 +2,7 @@
 // end are stood in by the nearest good one, as in the middle, and counted); a stream that changes its picture
 // size midway is scaled to its first size; a huge jump in time stamps is closed; what the fuzzer found ends
 // in a result.
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 

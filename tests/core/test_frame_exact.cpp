@@ -1,10 +1,10 @@
 // Frame-exact on every kind of source: the frame table against decoding, and GIFs that show, slot by slot,
 // the frame a viewer sees at the slot's start, for either engine, at the presets' rates and others.
-#include "core/av.h"
-#include "core/export_thread.h"
-#include "core/gif_timing.h"
-#include "core/media.h"
-#include "core/playback.h"
+#include "core/av/av.h"
+#include "core/export/export_thread.h"
+#include "core/gif/gif_timing.h"
+#include "core/av/media.h"
+#include "core/preview/playback.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 

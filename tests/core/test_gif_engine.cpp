@@ -1,11 +1,11 @@
 // Vellumo's GIF engine, through the export worker and piece by piece: the same bytes on any number of
 // threads, frames that decode back exactly as the engine indexed them, the palette's size, and memory that
 // does not grow with the length of the stretch.
-#include "core/av.h"
-#include "core/export_thread.h"
-#include "core/gif_frames.h"
-#include "core/gif_palette.h"
-#include "core/gif_remap.h"
+#include "core/av/av.h"
+#include "core/export/export_thread.h"
+#include "core/gif/gif_frames.h"
+#include "core/gif/gif_palette.h"
+#include "core/gif/gif_remap.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
 #include "support/spawn.h"

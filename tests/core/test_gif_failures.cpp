@@ -1,11 +1,11 @@
 // Vellumo's GIF engine when something fails: a task that fails inside the engine ends the export in words
 // (an allocation that failed as "out of memory"), every task still queued runs out before the engine goes,
 // and a size whose frames cannot fit in memory is refused before anything starts.
-#include "core/error.h"
-#include "core/export_sink.h"
-#include "core/export_thread.h"
-#include "core/gif_engine.h"
-#include "core/gif_memory.h"
+#include "core/base/error.h"
+#include "core/export/export_sink.h"
+#include "core/export/export_thread.h"
+#include "core/gif/gif_engine.h"
+#include "core/gif/gif_memory.h"
 #include "support/clips.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // widths, clear codes, sub-blocks). The cases fill the string table over and over, stay at the narrowest
 // codes, grow long strings, and fill the table just before, at and after the last pixel. Lossy, frames stay
 // within their error budget for FFmpeg's decoder and for Qt's, and a larger budget makes a smaller file.
-#include "core/gif_frames.h"
+#include "core/gif/gif_frames.h"
 #include "support/gif_reader.h"
 
 #include <QCryptographicHash>

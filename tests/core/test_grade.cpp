@@ -1,7 +1,7 @@
 // The grade: the record's rules, the colour arithmetic to the last bit, the geometry on real pictures,
 // and the shared table cache under concurrent use.
-#include "core/grade.h"
-#include "core/grade_tables.h"
+#include "core/grade/grade.h"
+#include "core/grade/grade_tables.h"
 #include "support/clips.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // How the build identity is resolved from the baked record, the environment and the defaults.
-#include "core/identity.h"
+#include "core/base/identity.h"
 
 #include <QHash>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The start-up sweep of temporary files that a crash or a kill leaves in the cache folder.
-#include "core/leftovers.h"
-#include "core/proxy.h"
+#include "core/base/leftovers.h"
+#include "core/preview/proxy.h"
 #include "support/clips.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // The probe, the frame table, posters and full-size frames, on clips generated for the run.
-#include "core/error.h"
-#include "core/media.h"
+#include "core/base/error.h"
+#include "core/av/media.h"
 #include "support/clips.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The shortest general form, fixed decimals and rounding halves to even.
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Clips stored sideways, upside down or mirrored with a display matrix, as phones and editors write them:
 // every picture the program makes is the stored one turned as the matrix says.
-#include "core/media.h"
+#include "core/av/media.h"
 #include "support/clips.h"
 #include "support/every_picture.h"
 

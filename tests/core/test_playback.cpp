@@ -1,7 +1,7 @@
 // The playback engine on numbered clips: every delivered frame says which frame it really is, so a
 // seek, a step or a play can be checked frame by frame.
-#include "core/media.h"
-#include "core/playback.h"
+#include "core/av/media.h"
+#include "core/preview/playback.h"
 #include "support/clips.h"
 
 #include <QDeadlineTimer>

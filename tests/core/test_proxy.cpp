@@ -1,8 +1,9 @@
 // The preview proxy: its rules (threads, when to build, the file name) and real builds from numbered
 // clips, read back frame by frame; cancelled, paused and failing builds leave no file behind.
-#include "core/av.h"
-#include "core/media.h"
-#include "core/proxy.h"
+#include "core/av/av.h"
+#include "core/av/media.h"
+#include "core/base/processor_budget.h"
+#include "core/preview/proxy.h"
 #include "support/clips.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ private slots:
     {
         QFETCH(unsigned, cores);
         QFETCH(int, threads);
-        QCOMPARE(proxy::worker_threads(cores), threads);
+        QCOMPARE(budget::worker_threads(cores), threads);
     }
 
     void should_build_data()

@@ -1,7 +1,7 @@
 // The reverse playback cache: its budget plan, and builds from numbered clips whose pictures say which
 // frame they are, read while the cache is still being built.
-#include "core/media.h"
-#include "core/reverse.h"
+#include "core/av/media.h"
+#include "core/preview/reverse.h"
 #include "support/clips.h"
 
 #include <QSignalSpy>

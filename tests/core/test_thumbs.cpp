@@ -1,9 +1,9 @@
 // The timeline thumbnail worker on numbered clips: one picture per job at the strip's height, showing the
 // job's own frame (decoded on from its key frame, within a bound), and nothing at all once cancelled or when
 // the file cannot be read.
-#include "core/error.h"
-#include "core/media.h"
-#include "core/thumbs.h"
+#include "core/base/error.h"
+#include "core/av/media.h"
+#include "core/preview/thumbs.h"
 #include "support/clips.h"
 
 #include <QSignalSpy>

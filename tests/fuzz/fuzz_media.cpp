@@ -1,8 +1,8 @@
 // libFuzzer harness: any bytes as a video file through the probe, the frame table and a short export.
 // Nothing may crash, hang, leak or trip a sanitizer; failures must come back as errors.
-#include "core/error.h"
-#include "core/export_thread.h"
-#include "core/media.h"
+#include "core/base/error.h"
+#include "core/export/export_thread.h"
+#include "core/av/media.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The desktop entry and the AppStream data against the program they describe: every kind of video the Open
 // dialog accepts is offered to the file manager, and the names the shell matches windows and icons by are the
 // release build's own.
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "ui/constants.h"
 
 #include <QFile>

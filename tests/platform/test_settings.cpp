@@ -1,6 +1,6 @@
 // The settings file and its map, the data folders, and the folder and history rules built on them.
 // CTest gives this test a home of its own; the store's folders all lie inside it.
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "platform/settings.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The updater against real HTTP and HTTPS servers on 127.0.0.1, its bundle checks on plists the test
 // writes, the swap script run by bash with stand-ins for open and xattr, and its pure readers.
-#include "core/error.h"
+#include "core/base/error.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "platform/updater_internal.h"

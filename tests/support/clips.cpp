@@ -1,6 +1,6 @@
 #include "clips.h"
 
-#include "core/av.h"
+#include "core/av/av.h"
 #include "spawn.h"
 
 #include <QFile>

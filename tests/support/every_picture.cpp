@@ -1,13 +1,13 @@
 #include "every_picture.h"
 
 #include "clips.h"
-#include "core/av.h"
-#include "core/export_thread.h"
-#include "core/media.h"
-#include "core/playback.h"
-#include "core/proxy.h"
-#include "core/reverse.h"
-#include "core/thumbs.h"
+#include "core/av/av.h"
+#include "core/export/export_thread.h"
+#include "core/av/media.h"
+#include "core/preview/playback.h"
+#include "core/preview/proxy.h"
+#include "core/preview/reverse.h"
+#include "core/preview/thumbs.h"
 #include "gif_reader.h"
 
 #include <QDeadlineTimer>

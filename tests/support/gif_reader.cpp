@@ -1,6 +1,6 @@
 #include "gif_reader.h"
 
-#include "core/av.h"
+#include "core/av/av.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // Reads a GIF back through FFmpeg: its frames as pictures, each frame's display time and its loop count.
 #pragma once
 
-#include "core/gif_palette.h"
+#include "core/gif/gif_palette.h"
 
 #include <QImage>
 #include <QList>

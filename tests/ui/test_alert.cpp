@@ -1,5 +1,5 @@
 // The application's message box, driven with real keys and window closing, and the rich text of its paragraphs.
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "presentation/theme.h"
 #include "support/modal.h"
 #include "ui/alert.h"

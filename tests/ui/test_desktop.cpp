@@ -1,5 +1,5 @@
 // Handing text and folders to the desktop.
-#include "core/error.h"
+#include "core/base/error.h"
 #include "ui/desktop.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // Failures as the window shows them: the engine's words in the user's language, the library's or the system's
 // text after them, and in Vietnamese the very text the command-line modes print.
-#include "core/error.h"
-#include "core/export_thread.h"
-#include "core/file_checks.h"
-#include "core/media.h"
+#include "core/base/error.h"
+#include "core/export/export_thread.h"
+#include "core/base/file_checks.h"
+#include "core/av/media.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"
 #include "ui/error_words.h"

@@ -1,6 +1,6 @@
 // The single-instance guard: a later start knocks and ends, the first copy hears it and comes forward, a socket
 // left by a killed copy is taken over, and the socket is the user's own.
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "support/spawn.h"
 #include "ui/single_instance.h"
 #include "ui/startup.h"

@@ -1,7 +1,7 @@
 // The adjust column reaches the grade's fields by the names its controls carry.
 #pragma once
 
-#include "core/grade.h"
+#include "core/grade/grade.h"
 
 #include <QString>
 

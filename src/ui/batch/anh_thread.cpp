@@ -1,6 +1,6 @@
 #include "anh_thread.h"
 
-#include "core/media.h"
+#include "core/av/media.h"
 #include "platform/settings.h"
 
 #include <QDir>

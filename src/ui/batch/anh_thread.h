@@ -2,7 +2,7 @@
 // from the shared thumbnail folder; otherwise one frame is decoded and saved there. A failure skips the video.
 #pragma once
 
-#include "core/worker.h"
+#include "core/base/worker.h"
 
 #include <QImage>
 #include <QStringList>

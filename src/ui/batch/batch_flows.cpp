@@ -3,7 +3,7 @@
 #include "ui/main_window.h"
 
 #include "batch_panel.h"
-#include "core/error.h"
+#include "core/base/error.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/error_words.h"

@@ -1,7 +1,7 @@
 #include "drag_thumb.h"
 
 #include "clip.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "presentation/theme.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // decoders are reached only through their queues and signal carriers.
 #include "ui/main_window.h"
 
-#include "core/error.h"
+#include "core/base/error.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"

@@ -3,7 +3,7 @@
 // into throttled seeks with the exact frame fetched on release.
 #include "ui/main_window.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "presentation/i18n.h"
 #include "presentation/icons.h"
 #include "presentation/theme.h"

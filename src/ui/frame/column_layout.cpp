@@ -2,7 +2,7 @@
 // column in or takes it out. The window never changes size for this: the cut column gives and takes the width.
 #include "ui/main_window.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "ui/widgets/bong_cot.h"
 
 #include <QEasingCurve>

@@ -2,7 +2,7 @@
 // that the floating parts follow.
 #include "ui/main_window.h"
 
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "platform/settings.h"
 #include "ui/widgets/video_view.h"
 

@@ -2,8 +2,8 @@
 // this file decides which exist, their order, texts and keys, and keeps single keys out of text fields.
 #include "ui/main_window.h"
 
-#include "core/error.h"
-#include "core/identity.h"
+#include "core/base/error.h"
+#include "core/base/identity.h"
 #include "presentation/i18n.h"
 #include "ui/desktop.h"
 #include "ui/widgets/timeline.h"

@@ -2,7 +2,7 @@
 // which the clip strip places.
 #include "ui/main_window.h"
 
-#include "core/identity.h"
+#include "core/base/identity.h"
 #include "presentation/i18n.h"
 #include "presentation/icons.h"
 #include "presentation/theme.h"

@@ -2,7 +2,7 @@
 // exactly as the GIF would be.
 #include "ui/main_window.h"
 
-#include "core/grade.h"
+#include "core/grade/grade.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/alert.h"

@@ -5,7 +5,7 @@
 
 #include "ui/batch/batch_panel.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"

@@ -2,8 +2,8 @@
 // is kept in the settings, goes into every build the window starts and into the preview's key.
 #include "ui/main_window.h"
 
-#include "core/numbers.h"
-#include "core/size_target.h"
+#include "core/base/numbers.h"
+#include "core/export/size_target.h"
 #include "platform/settings.h"
 #include "ui/widgets/hop_chon.h"
 #include "ui/widgets/o_nhap.h"

@@ -3,7 +3,7 @@
 // Every control writes `st`; `_syncing` keeps the code's own writes into the controls from counting as edits.
 #include "ui/main_window.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "presentation/icons.h"

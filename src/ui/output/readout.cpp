@@ -4,8 +4,8 @@
 
 #include "ui/batch/batch_panel.h"
 
-#include "core/numbers.h"
-#include "core/size_target.h"
+#include "core/base/numbers.h"
+#include "core/export/size_target.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"

@@ -2,10 +2,10 @@
 // setting the moment it changes.
 #include "pref_pages.h"
 
-#include "core/encoder.h"
-#include "core/error.h"
-#include "core/identity.h"
-#include "core/numbers.h"
+#include "core/base/encoder.h"
+#include "core/base/error.h"
+#include "core/base/identity.h"
+#include "core/base/numbers.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"

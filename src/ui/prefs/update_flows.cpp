@@ -2,9 +2,9 @@
 // install offer, and the quit that lets the swap script replace the program.
 #include "ui/main_window.h"
 
-#include "core/error.h"
-#include "core/identity.h"
-#include "core/worker.h"
+#include "core/base/error.h"
+#include "core/base/identity.h"
+#include "core/base/worker.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"

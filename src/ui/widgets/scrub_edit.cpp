@@ -1,6 +1,6 @@
 #include "scrub_edit.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "metrics.h"
 
 #include <QMouseEvent>

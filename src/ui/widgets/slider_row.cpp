@@ -1,7 +1,7 @@
 #include "slider_row.h"
 
 #include "bi_slider.h"
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "metrics.h"
 #include "scrub_edit.h"
 #include "tap_label.h"

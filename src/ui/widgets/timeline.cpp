@@ -2,7 +2,7 @@
 // timeline_paint.cpp.
 #include "timeline.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "presentation/i18n.h"
 #include "ui/widgets/file_drop.h"
 

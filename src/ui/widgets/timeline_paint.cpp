@@ -2,7 +2,7 @@
 // playhead.
 #include "timeline.h"
 
-#include "core/numbers.h"
+#include "core/base/numbers.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "ui/formats.h"

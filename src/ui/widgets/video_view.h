@@ -3,7 +3,7 @@
 // video files. It never decodes: the clip control hands it frames, the adjust column hands it the grade.
 #pragma once
 
-#include "core/grade.h"
+#include "core/grade/grade.h"
 
 #include <QImage>
 #include <QLatin1StringView>

@@ -1,8 +1,8 @@
 // What the preview shows is what the GIF contains: the picture the video view holds for a frame, graded through
 // the adjust column, against that frame of a GIF exported from it with the same grade, for a landscape and a
 // portrait clip, with and without a crop.
-#include "core/export_thread.h"
-#include "core/media.h"
+#include "core/export/export_thread.h"
+#include "core/av/media.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"

@@ -1,6 +1,6 @@
 #include "board_gifs.h"
 
-#include "core/export_thread.h"
+#include "core/export/export_thread.h"
 #include "support/clips.h"
 
 #include <QDir>

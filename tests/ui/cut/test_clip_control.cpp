@@ -1,7 +1,7 @@
 // The clip control on the real window: opening a clip (first frame, labels, timeline, thumbnails), the failures
 // that must leave the open clip alone, the preview proxy (built, reused, refused when it does not match), the
 // decode size, the thumbnail timer and the double-click focus rule.
-#include "core/proxy.h"
+#include "core/preview/proxy.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"

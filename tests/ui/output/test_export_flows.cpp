@@ -1,7 +1,7 @@
 // Export, copy and frame capture on a real window with real encoding: one preview reused while nothing changed,
 // Cancel that never waits, the named copy on the clipboard, and failures that lose nothing.
-#include "core/grade.h"
-#include "core/media.h"
+#include "core/grade/grade.h"
+#include "core/av/media.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"

@@ -1,7 +1,7 @@
 // Clips that are shown other than they are stored, exported from the window as a user does it: a portrait
 // phone clip comes out upright, a late-starting MPEG-TS gives the very frames the view shows, and a 1080i
 // camcorder file shows, tiles and grabs its own frames before its proxy exists.
-#include "core/proxy.h"
+#include "core/preview/proxy.h"
 #include "platform/settings.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"

@@ -1,0 +1,181 @@
+#include "core/base/encoder.h"
+
+#include "core/base/numbers.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+
+namespace encoder {
+
+namespace {
+
+const QString SIERRA = QStringLiteral("sierra2_4a");
+
+}  // namespace
+
+int Settings::colors() const
+{
+    // Fewer than 64 colours wash skin tones out; the clamp holds a quality outside 10..100 in range.
+    const auto count = numbers::round_half_even(24.0 + 232.0 * quality / 100.0);
+    return static_cast<int>(std::clamp<std::int64_t>(count, 24, 256));
+}
+
+QString Settings::dither() const
+{
+    if (quality >= 85)
+        return SIERRA;
+    return quality >= 55 ? QStringLiteral("bayer:bayer_scale=3") : QStringLiteral("bayer:bayer_scale=5");
+}
+
+namespace {
+
+// Vellumo's engine at each tenth of the quality scale, interpolated in between: measured on the benchmark's
+// clips as the points where a step down costs the least SSIM for the bytes it saves.
+struct Tuning {
+    double palette, diffusion, stillness, grain, budget;
+};
+constexpr std::array<Tuning, 10> TUNING{{
+    {24, 0, 14, 32, 24},     // 10
+    {30, 0, 10, 32, 18},     // 20
+    {36, 0, 7, 32, 14},      // 30
+    {44, 0, 5, 32, 11},      // 40
+    {52, 0, 4, 32, 8},       // 50
+    {64, 0, 3, 32, 6},       // 60
+    {80, 0, 2, 32, 4},       // 70
+    {112, 0, 1.5, 32, 2},    // 80
+    {160, 0, 1, 32, 0},      // 90
+    {255, 0, 0, 32, 0},      // 100
+}};
+
+double tuned(int quality, double Tuning::*field)
+{
+    const double at = std::clamp(quality, 10, 100) / 10.0 - 1;
+    const int below = std::min(static_cast<int>(at), int(TUNING.size()) - 2);
+    const double share = at - below;
+    return TUNING[below].*field + (TUNING[below + 1].*field - TUNING[below].*field) * share;
+}
+
+}  // namespace
+
+int Settings::palette_size() const
+{
+    return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
+}
+
+double Settings::diffusion() const
+{
+    return tuned(quality, &Tuning::diffusion);
+}
+
+double Settings::stillness() const
+{
+    return tuned(quality, &Tuning::stillness);
+}
+
+double Settings::grain() const
+{
+    // Smoothing over time evens out grain, which saves bytes and measured better at every quality, the top
+    // included, on every clip but screen recordings (a few percent more bytes there, the same SSIM).
+    return tuned(quality, &Tuning::grain);
+}
+
+double Settings::error_budget() const
+{
+    return tuned(quality, &Tuning::budget);
+}
+
+std::int64_t Settings::estimate_bytes(double seconds) const
+{
+    const std::int64_t frames =
+        std::max<std::int64_t>(1, numbers::round_half_even(seconds / std::max(0.05, speed) * fps));
+    double per_pixel = 0.15 + 0.25 * colors() / 256;
+    const QString method = dither();
+    if (method == SIERRA)
+        per_pixel += 0.03;
+    else if (method.endsWith(QLatin1String("=3")))
+        per_pixel += 0.01;
+    return static_cast<std::int64_t>(static_cast<double>(std::int64_t(width) * height * frames) * per_pixel);
+}
+
+QString engine_key(Engine engine)
+{
+    return engine == Engine::vellumo ? QStringLiteral("vellumo") : QStringLiteral("ffmpeg");
+}
+
+std::optional<Engine> engine_by_key(const QString& key)
+{
+    for (const Engine engine : {Engine::vellumo, Engine::ffmpeg})
+        if (key == engine_key(engine))
+            return engine;
+    return std::nullopt;
+}
+
+QString Preset::spec() const
+{
+    return QStringLiteral("%1p · %2 fps")
+        .arg(height)
+        .arg(numbers::general(fps))
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QSize Preset::out_size(int src_w, int src_h) const
+{
+    if (src_w <= 0 || src_h <= 0)
+        return {0, 0};
+    const int h = std::min(height, src_h);
+    return {side(static_cast<double>(src_w) * h / src_h, src_w), side(h, src_h)};
+}
+
+Settings Preset::settings(int src_w, int src_h) const
+{
+    const QSize size = out_size(src_w, src_h);
+    Settings st;
+    st.fps = fps;
+    st.quality = quality;
+    st.width = size.width();
+    st.height = size.height();
+    return st;
+}
+
+int even(double n)
+{
+    std::int64_t rounded = numbers::round_half_even(n);
+    if (rounded % 2 != 0)
+        --rounded;
+    return static_cast<int>(std::max<std::int64_t>(2, rounded));
+}
+
+int side(double n, int source)
+{
+    return source > 0 ? std::min(even(n), source) : even(n);
+}
+
+int nearest_fps_index(double fps)
+{
+    int best = 0;
+    for (int i = 1; i < int(FPS_STEPS.size()); ++i)
+        if (std::abs(FPS_STEPS[i] - fps) < std::abs(FPS_STEPS[best] - fps))
+            best = i;
+    return best;
+}
+
+const Preset& preset_by_key(const QString& key)
+{
+    const auto found = std::find_if(PRESETS.begin(), PRESETS.end(),
+                                    [&key](const Preset& preset) { return key == QLatin1String(preset.key); });
+    return found != PRESETS.end() ? *found : PRESETS.front();
+}
+
+QString suggest_name(const QString& src_path, const Settings& st)
+{
+    QString tail;
+    if (std::abs(st.speed - 1.0) > 0.000001)
+        tail += QLatin1Char('_') + numbers::general(st.speed * 100.0) + QStringLiteral("pc");
+    if (st.reverse)
+        tail += QStringLiteral("_rev");
+    return QFileInfo(src_path).completeBaseName() + QLatin1Char('_') + QString::number(st.height) + QLatin1Char('p') +
+           numbers::general(st.fps) + tail + QStringLiteral(".gif");
+}
+
+}  // namespace encoder

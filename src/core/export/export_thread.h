@@ -1,0 +1,105 @@
+// The background export worker: cuts a stretch of a video into a looping GIF with one palette for the
+// whole stretch, through the sink the settings' `engine` names (export_sink.h: Vellumo's own engine or FFmpeg's
+// palette filters), optionally graded on the way by the preview's own `render`.
+#pragma once
+
+#include "core/base/encoder.h"
+#include "core/base/error.h"
+#include "core/gif/gif_timing.h"
+#include "core/grade/grade.h"
+#include "core/base/worker.h"
+
+#include <QObject>
+#include <QString>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
+// thread posts each emission, so it reaches only the receivers still connected when it arrives, and none
+// once the carrier is cut. Exactly one of done, failed and cancelled ends every run.
+class ExportSignals : public WorkerSignals {
+    Q_OBJECT
+
+signals:
+    void progress(int percent);
+    void done(const QString& path, qint64 size);
+    // `message` is the worker's report ("AvError: …"); `words` the same in the window's texts, when it has them.
+    void failed(const QString& message, const vellumo::Words& words);
+    void cancelled();
+};
+
+class ExportThread : public std::enable_shared_from_this<ExportThread> {
+public:
+    // Share of the progress bar given to decoding and feeding; building and writing get the rest.
+    static constexpr int FEED_SHARE = 10;
+
+    // Copies the settings and the grade: later edits do not reach a running export. A flat grade counts as none.
+    ExportThread(const QString& source, const QString& destination, double start, double duration,
+                 const encoder::Settings& settings, const std::optional<grade::Grade>& grade = std::nullopt);
+
+    // Runs the export on a thread of its own that keeps this worker alive until it ends. Needs a shared owner.
+    void start();
+    // Runs the export on the calling thread.
+    void run();
+    // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
+    void cancel();
+    // On the carrier's thread: cancels and cuts the carrier, so that nothing of this worker arrives any
+    // more, not even what is already on its way. The owner then lets it end on its own.
+    void cut_loose();
+    bool is_cancelled() const { return _cancel; }
+
+    // Frames the GIF will have: one each output interval of the stretch's time at its speed, the first
+    // always, a last one only when it would show at least two hundredths of a second.
+    std::int64_t expected_frames() const;
+    // When each of the GIF's frames shows: at the settings' rate, at most the rate a GIF can play.
+    gif_timing::Timing timing() const;
+    ExportSignals* sig() const { return _signals.get(); }
+    // The settings the GIF was made with: under `max_bytes`, those the size target chose (after `done`).
+    const encoder::Settings& made_with() const { return _fitted ? *_fitted : _settings; }
+    // Frames written into the GIF so far.
+    std::int64_t frames_written() const { return _written; }
+    // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
+    // left to the view. Set before the run.
+    void set_threads(int count) { _threads = std::max(1, count); }
+    // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
+    std::int64_t frames_damaged() const { return _damaged; }
+    // Jumps in the source's time stamps far beyond a frame's length that were closed up instead of filled.
+    std::int64_t gaps_closed() const { return _gaps; }
+
+private:
+    struct Pipeline;
+    friend struct Pipeline;
+    struct Cancelled {};
+
+    void execute();
+    qint64 export_gif();
+    // Under the settings' `max_bytes`: the size target's sampled passes and tries, each an export of its own
+    // on this thread (export_fit.cpp).
+    qint64 export_fitted();
+    void emit_progress(int percent);
+    // Emits at once on the carrier's thread, posts from any other.
+    template <typename Emission>
+    void send(Emission emission);
+
+    QString _source;
+    QString _destination;
+    double _start;
+    double _duration;
+    encoder::Settings _settings;
+    std::optional<grade::Grade> _grade;
+    std::shared_ptr<ExportSignals> _signals;
+    std::atomic<bool> _cancel{false};
+    std::uint64_t _id = 0;  // the claim on the destination
+    int _last_progress = -1;
+    std::atomic<std::int64_t> _written{0};
+    int _threads;
+    std::atomic<std::int64_t> _damaged{0};
+    std::atomic<std::int64_t> _gaps{0};
+    std::mutex _part_lock;
+    ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
+    std::optional<encoder::Settings> _fitted;
+};

@@ -1,0 +1,357 @@
+#include "core/export/size_target.h"
+
+#include "core/base/error.h"
+#include "core/base/numbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace size_target {
+
+namespace {
+
+// Aimed at: the middle of the band a result should land in, nine tenths to all of the limit.
+constexpr double AIM = 0.95;
+constexpr double LOWEST_SHARE = 0.90;
+
+// The heights the size target may step down to, below the wanted one.
+constexpr std::array<int, 5> HEIGHTS{1080, 720, 480, 360, LEAST_HEIGHT};
+
+encoder::Settings with(encoder::Settings settings, double fps, int height, int quality)
+{
+    if (height != settings.height && settings.height > 0) {
+        settings.width = encoder::even(static_cast<double>(settings.width) * height / settings.height);
+        settings.height = encoder::even(height);
+    }
+    settings.fps = fps;
+    settings.quality = quality;
+    return settings;
+}
+
+// The frame rates and heights to try, in the order they are given up: the wanted frame rate first and the
+// lower steps after it, at the wanted height first and the lower heights after it.
+std::vector<std::pair<double, int>> ladder(const encoder::Settings& wanted)
+{
+    std::vector<double> rates{wanted.fps};
+    for (auto step = encoder::FPS_STEPS.rbegin(); step != encoder::FPS_STEPS.rend(); ++step)
+        if (*step < wanted.fps - 1e-6)
+            rates.push_back(*step);
+    std::vector<int> heights{wanted.height};
+    for (const int height : HEIGHTS)
+        if (height < wanted.height)
+            heights.push_back(height);
+    std::vector<std::pair<double, int>> out;
+    for (const int height : heights)
+        for (const double rate : rates)
+            out.emplace_back(rate, height);
+    return out;
+}
+
+// The settings everything else gives way to: the least quality, frame rate and height of the ladder.
+encoder::Settings smallest_of(const encoder::Settings& wanted)
+{
+    const auto [fps, height] = ladder(wanted).back();
+    return with(wanted, fps, height, LEAST_QUALITY);
+}
+
+std::int64_t scaled(std::int64_t bytes, int from_quality, int to_quality)
+{
+    return static_cast<std::int64_t>(std::llround(static_cast<double>(bytes) * size_share(to_quality) /
+                                                  size_share(from_quality)));
+}
+
+// What was measured at one frame rate and height.
+class Rung {
+public:
+    bool empty() const { return _points.empty(); }
+    bool has(int quality) const { return _points.count(quality) != 0; }
+    void add(int quality, std::int64_t bytes) { _points[quality] = std::max<std::int64_t>(1, bytes); }
+    // A whole export's size at a quality: once there is one, sizes follow from it along the measured share
+    // of quality, and once there are two, through them.
+    void calibrate(int quality, std::int64_t bytes) { _whole[quality] = std::max<std::int64_t>(1, bytes); }
+
+    std::int64_t estimate(int quality) const
+    {
+        if (_whole.empty())
+            return std::llround(raw(quality));
+        if (_whole.size() == 1)
+            return scaled(_whole.begin()->second, _whole.begin()->first, quality);
+        // Through the two whole exports nearest to it: the samples are noisier than the steps between them.
+        auto second = _whole.lower_bound(quality);
+        if (second == _whole.end())
+            --second;
+        if (second == _whole.begin())
+            ++second;
+        return std::llround(between(*std::prev(second), *second, quality));
+    }
+
+private:
+    double raw(int quality) const
+    {
+        const auto above = _points.lower_bound(quality);
+        if (above != _points.end() && above->first == quality)
+            return double(above->second);
+        if (above == _points.begin())
+            return double(scaled(above->second, above->first, quality));
+        const auto below = std::prev(above);
+        if (above == _points.end())
+            return double(scaled(below->second, below->first, quality));
+        return between(*below, *above, quality);
+    }
+
+    // Log-linear between two measured qualities.
+    static double between(const std::pair<const int, std::int64_t>& below, const std::pair<const int, std::int64_t>& above,
+                          int quality)
+    {
+        const double share = double(quality - below.first) / double(above.first - below.first);
+        return std::exp(std::log(double(below.second)) + share * (std::log(double(above.second)) - std::log(double(below.second))));
+    }
+
+    std::map<int, std::int64_t> _points;  // quality → bytes predicted from a sampled pass
+    std::map<int, std::int64_t> _whole;   // quality → bytes of a whole export
+};
+
+// Reads the sub-blocks from `at` to the empty one; false when the data ends first.
+bool skip_blocks(const QByteArray& data, qsizetype& at)
+{
+    while (at < data.size()) {
+        const int length = static_cast<std::uint8_t>(data[at++]);
+        if (length == 0)
+            return true;
+        at += length;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*([0-9]+(?:\\.[0-9]+)?)\\s*([KMG]?)B?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double number = match.captured(1).toDouble(&ok);
+    const QString unit = match.captured(2).toUpper();
+    const double scale = unit == QLatin1String("K")   ? KILO
+                         : unit == QLatin1String("M") ? KILO * KILO
+                         : unit == QLatin1String("G") ? KILO * KILO * KILO
+                                                      : 1;
+    const double bytes = std::floor(number * scale);
+    if (!ok || !std::isfinite(bytes) || bytes < 1 || bytes > 1e15)
+        return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
+}
+
+std::vector<std::int64_t> frame_bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    if (data.size() < 13 || !data.startsWith("GIF8"))
+        return {};
+    const auto byte = [&data](qsizetype at) { return static_cast<std::uint8_t>(data[at]); };
+    qsizetype at = 13;
+    if (byte(10) & 0x80)
+        at += 3 * (qsizetype(1) << ((byte(10) & 7) + 1));
+    std::vector<std::int64_t> frames;
+    qsizetype frame_start = -1;  // where the current frame's control block began
+    while (at < data.size()) {
+        const std::uint8_t kind = byte(at);
+        if (kind == ';')
+            return frames;
+        if (kind == 0x21) {
+            if (at + 1 < data.size() && byte(at + 1) == 0xF9 && frame_start < 0)
+                frame_start = at;
+            at += 2;
+            if (!skip_blocks(data, at))
+                return {};
+        } else if (kind == ',') {
+            if (at + 10 > data.size())
+                return {};
+            const qsizetype begin = frame_start >= 0 ? frame_start : at;
+            const std::uint8_t flags = byte(at + 9);
+            at += 10;
+            if (flags & 0x80)
+                at += 3 * (qsizetype(1) << ((flags & 7) + 1));
+            at += 1;  // the minimum code size
+            if (!skip_blocks(data, at))
+                return {};
+            frames.push_back(at - begin);
+            frame_start = -1;
+        } else {
+            return {};
+        }
+    }
+    return {};
+}
+
+std::int64_t frames_of(double seconds, const encoder::Settings& settings)
+{
+    return std::max<std::int64_t>(1, numbers::round_half_even(seconds / std::max(0.05, settings.speed) * settings.fps));
+}
+
+double size_share(int quality)
+{
+    // The geometric mean over the benchmark's busy, gradient and screen clips (480 lines, 12.5 fps, 3 s) at
+    // each tenth of the scale; the share at 10 ran from 0.12 (busy) to 0.46 (screen), so a sample at the
+    // chosen quality corrects it.
+    constexpr std::array<double, 10> SHARE{0.214, 0.267, 0.299, 0.336, 0.379, 0.426, 0.509, 0.662, 0.797, 1.0};
+    const double at = std::clamp(quality, 10, 100) / 10.0 - 1;
+    const int below = std::min(static_cast<int>(at), int(SHARE.size()) - 2);
+    return SHARE[below] + (SHARE[below + 1] - SHARE[below]) * (at - below);
+}
+
+Predictor::Predictor(Encode encode, QString scratch, double start, double duration)
+    : _encode(std::move(encode)), _scratch(std::move(scratch)), _start(start), _duration(duration)
+{
+}
+
+Window sample_window(double start, double duration, const encoder::Settings& settings)
+{
+    // Enough source for a few frames after the first, from the middle of the stretch.
+    const double frame_seconds = std::max(0.05, settings.speed) / std::max(0.1, settings.fps);
+    const double length = std::min(duration, std::max(duration * Predictor::SAMPLE_SHARE, 5 * frame_seconds));
+    return {start + (duration - length) / 2, length, length >= duration};
+}
+
+std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings)
+{
+    const std::int64_t whole = QFileInfo(sample).size();
+    const std::vector<std::int64_t> frames = frame_bytes(sample);
+    if (window.whole || frames.size() < 2)
+        return whole;
+    const std::int64_t drawn = std::accumulate(frames.begin(), frames.end(), std::int64_t(0));
+    const double later = static_cast<double>(drawn - frames.front()) / double(frames.size() - 1);
+    const std::int64_t count = frames_of(duration, settings);
+    return (whole - drawn) + frames.front() + static_cast<std::int64_t>(std::llround(later * double(count - 1)));
+}
+
+std::int64_t Predictor::bytes(const encoder::Settings& settings)
+{
+    const Window window = sample_window(_start, _duration, settings);
+    const QString path = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
+    _encode(path, window.from, window.length, settings);
+    const std::int64_t bytes = scaled_up(path, window, _duration, settings);
+    QFile::remove(path);
+    return bytes;
+}
+
+Plan choose(const encoder::Settings& wanted, std::int64_t limit,
+            const std::function<std::int64_t(const encoder::Settings&)>& predict)
+{
+    const auto aimed = static_cast<std::int64_t>(AIM * static_cast<double>(limit));
+    // The best quality that fits at a frame rate and height, if any.
+    const auto at_best = [&](double fps, int height) -> std::optional<Plan> {
+        for (int quality = 100; quality >= LEAST_QUALITY; --quality) {
+            const encoder::Settings at = with(wanted, fps, height, quality);
+            if (const std::int64_t guess = predict(at); guess <= aimed)
+                return Plan{at, guess, true};
+        }
+        return std::nullopt;
+    };
+    const std::vector<std::pair<double, int>> rungs = ladder(wanted);
+    if (std::optional<Plan> plan = at_best(rungs.front().first, rungs.front().second))
+        return *plan;
+    // The smallest settings next: when they do not fit, nothing between needs measuring.
+    const encoder::Settings least = smallest_of(wanted);
+    const std::int64_t least_bytes = predict(least);
+    if (least_bytes > limit)
+        return {least, least_bytes, false};
+    for (std::size_t rung = 1; rung + 1 < rungs.size(); ++rung)
+        if (std::optional<Plan> plan = at_best(rungs[rung].first, rungs[rung].second))
+            return *plan;
+    return {least, least_bytes, true};
+}
+
+void too_big(std::int64_t limit, std::int64_t smallest)
+{
+    throw vellumo::Error(
+        QStringLiteral("Không thể xuất GIF dưới %1 byte: nhỏ nhất có thể là khoảng %2 byte.").arg(limit).arg(smallest),
+        {QStringLiteral("err.over_limit"), {{QStringLiteral("limit"), qlonglong(limit)}, {QStringLiteral("smallest"), qlonglong(smallest)}}});
+}
+
+encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const QString& destination, double start,
+                      double duration, const Encode& encode)
+{
+    QTemporaryDir scratch(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-fit-XXXXXX")));
+    if (!scratch.isValid())
+        throw vellumo::write_failed(scratch.path(), 0, scratch.errorString());
+    Predictor predictor(encode, scratch.path(), start, duration);
+
+    // What was measured at each frame rate and height: sizes at some qualities, from which the others are
+    // interpolated, and how far the sampled pass was off from the whole export there.
+    std::map<std::pair<double, int>, Rung> measured;
+    const auto rung_of = [&measured](const encoder::Settings& at) -> Rung& { return measured[{at.fps, at.height}]; };
+    const auto sample = [&](const encoder::Settings& at) { rung_of(at).add(at.quality, predictor.bytes(at)); };
+    const auto predict = [&](const encoder::Settings& at) {
+        Rung& rung = rung_of(at);
+        if (rung.empty())
+            sample(with(at, at.fps, at.height, std::max(wanted.quality, LEAST_QUALITY)));
+        return rung.estimate(at.quality);
+    };
+    // How bytes follow quality differs from clip to clip: the quality chosen is sampled too, and so is the
+    // least quality of a frame rate or height given up, before the plan is trusted.
+    Plan plan = choose(wanted, limit, predict);
+    const std::vector<std::pair<double, int>> rungs = ladder(wanted);
+    for (int more = 0; more < 2 && plan.fits; ++more) {
+        // A frame rate or height given up on a guess is measured at its least quality first.
+        const auto found = std::find(rungs.begin(), rungs.end(), std::pair(plan.settings.fps, plan.settings.height));
+        const auto unsure = std::find_if(rungs.begin(), found, [&](const std::pair<double, int>& rung) {
+            return !rung_of(with(wanted, rung.first, rung.second, LEAST_QUALITY)).has(LEAST_QUALITY);
+        });
+        if (unsure != found)
+            sample(with(wanted, unsure->first, unsure->second, LEAST_QUALITY));
+        else if (!rung_of(plan.settings).has(plan.settings.quality))
+            sample(plan.settings);
+        else
+            break;
+        plan = choose(wanted, limit, predict);
+    }
+    if (!plan.fits)
+        too_big(limit, plan.predicted);
+
+    // Written beside the destination and moved into place once it fits.
+    const QFileInfo target(destination);
+    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.gif").arg(target.completeBaseName())));
+    if (!file.open())
+        throw vellumo::write_failed(file.fileTemplate(), 0, file.errorString());
+    file.close();
+
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t bytes = encode(file.fileName(), start, duration, plan.settings);
+        const bool under = bytes <= limit;
+        const bool roomy = bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
+                           plan.settings.quality < 100;
+        // One correction from the measured size is the rule; more only while the last one missed the band,
+        // each between the two nearest sizes measured.
+        if ((under && (!roomy || attempt >= 3)) || attempt >= 4) {
+            if (!under)
+                too_big(limit, bytes);
+            if (QFile::exists(destination) && !QFile::remove(destination))
+                throw vellumo::write_failed(destination, 0, QFile(destination).errorString());
+            if (!file.rename(destination))
+                throw vellumo::write_failed(destination, 0, file.errorString());
+            file.setAutoRemove(false);
+            // A temporary file is the owner's alone; the GIF gets what a new file gets.
+            QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            return plan.settings;
+        }
+        rung_of(plan.settings).calibrate(plan.settings.quality, bytes);
+        plan = choose(wanted, limit, predict);
+    }
+}
+
+}  // namespace size_target
