@@ -4,6 +4,7 @@
 //
 //   bench_preview [folder]   the 21 s clip and its proxy are kept in `folder` (a temporary one when not
 //                            given); the 10-minute clip is kept in $TMPDIR/vellumo-bench
+//   bench_preview --thumbs   the thumbnail rows alone
 #include "core/av/av.h"
 #include "core/av/media.h"
 #include "core/base/processor_budget.h"
@@ -31,6 +32,8 @@ const QSize VIEW{960, 540};
 // Flags of the child runs that measure memory in a process of their own.
 const QString OURS_MEMORY = QStringLiteral("--reverse-memory");
 const QString TOOL_MEMORY = QStringLiteral("--tool-memory");
+// Flag of a run of the thumbnail rows alone.
+const QString THUMBS_ONLY = QStringLiteral("--thumbs");
 
 // A worker has ended: polls its running flag, handling the events its carrier posts meanwhile.
 template <typename Worker>
@@ -130,14 +133,35 @@ void seek_rows(const QString& clip, const QString& proxy)
     }
 }
 
-// Twenty tiles across ten minutes: our worker against one seek-and-decode of the tool per picture.
-void thumb_rows(const QString& clip)
+// Twenty tiles across ten minutes, one in each key frame's stretch.
+std::vector<ThumbJob> spread_jobs(double fps)
 {
-    const media::PtsTable pts = media::probe_pts(clip);
-    const double fps = media::probe(clip).fps;
     std::vector<ThumbJob> jobs;
     for (int i = 0; i < THUMBS; ++i)
         jobs.push_back({i, static_cast<std::int64_t>((i + 0.5) * TEN_MINUTES / THUMBS * fps)});
+    return jobs;
+}
+
+// Twenty tiles of a timeline zoomed in on the 10 s between two key frames (frames 250 … 499), asked from
+// the middle of the view outwards as the timeline does.
+std::vector<ThumbJob> zoomed_jobs()
+{
+    constexpr double FIRST = 250;
+    constexpr double STEP = 250.0 / THUMBS;
+    std::vector<ThumbJob> jobs;
+    for (int i = 0; i < THUMBS; ++i)
+        jobs.push_back({i, static_cast<std::int64_t>(FIRST + (i + 0.5) * STEP)});
+    std::stable_sort(jobs.begin(), jobs.end(), [](const ThumbJob& a, const ThumbJob& b) {
+        return std::abs(a.tile + 0.5 - THUMBS / 2.0) < std::abs(b.tile + 0.5 - THUMBS / 2.0);
+    });
+    return jobs;
+}
+
+// `jobs` on the 10-minute clip: our worker against one seek-and-decode of the tool per picture.
+void thumb_rows(const QString& clip, const std::vector<ThumbJob>& jobs, const QString& what)
+{
+    const media::PtsTable pts = media::probe_pts(clip);
+    const double fps = media::probe(clip).fps;
 
     std::vector<double> ours;
     std::vector<double> accurate;  // the tool decodes on to the exact time, as the worker does
@@ -152,8 +176,8 @@ void thumb_rows(const QString& clip)
         worker.start();
         wait_until_done(worker);
         ours.push_back(ms(timer));
-        if (pictures != THUMBS)
-            fail(QStringLiteral("%1 thumbnails of %2").arg(pictures).arg(THUMBS));
+        if (pictures != static_cast<int>(jobs.size()))
+            fail(QStringLiteral("%1 thumbnails of %2").arg(pictures).arg(jobs.size()));
     }
     const QStringList picture{"-frames:v", "1", "-vf", "scale=110:62", "-f", "null", "-"};
     for (const ThumbJob& job : jobs) {
@@ -163,13 +187,21 @@ void thumb_rows(const QString& clip)
         key_only.push_back(tool_ms(QStringList{"-noaccurate_seek", "-ss", at, "-i", clip} + picture));
     }
     const double wall = median(ours);
-    const double each = wall / THUMBS;
-    row({QStringLiteral("20 thumbnails over a 10-minute 1080p clip, wall ms (ffmpeg: 20 runs one after another)"),
-         fixed(wall, 0), fixed(accurate_total, 0), ratio(wall, accurate_total), QStringLiteral("report")});
+    const double each = wall / static_cast<double>(jobs.size());
+    row({QStringLiteral("%1, wall ms (ffmpeg: 20 runs one after another)").arg(what), fixed(wall, 0),
+         fixed(accurate_total, 0), ratio(wall, accurate_total), QStringLiteral("report")});
     row({QStringLiteral("time per thumbnail, ms (ffmpeg: `-ss T -i clip -frames:v 1`, median)"), fixed(each),
          fixed(median(accurate)), ratio(each, median(accurate)), QStringLiteral("report")});
     row({QStringLiteral("time per thumbnail, ms (ffmpeg as above with `-noaccurate_seek`: the key frame only)"),
          fixed(each), fixed(median(key_only)), ratio(each, median(key_only)), QStringLiteral("report")});
+}
+
+// The tiles of a timeline showing the whole 10-minute clip, and of one zoomed in on a key frame interval.
+void thumb_rows(const QString& ten_minutes)
+{
+    thumb_rows(ten_minutes, spread_jobs(media::probe(ten_minutes).fps), QStringLiteral("20 thumbnails over a 10-minute 1080p clip"));
+    thumb_rows(ten_minutes, zoomed_jobs(),
+               QStringLiteral("20 thumbnails zoomed in on one 10 s key frame interval, from the middle out"));
 }
 
 // A hundred frames at 960×540 from ten seconds into the long-GOP clip (two seconds after a key frame).
@@ -274,6 +306,13 @@ int main(int argc, char** argv)
         return measure_our_memory(args[1], args[2].toLongLong(), args[3].toLongLong());
     if (!args.isEmpty() && args[0] == TOOL_MEMORY)
         return measure_tool_memory(args.mid(1));
+
+    if (!args.isEmpty() && args[0] == THUMBS_ONLY) {
+        const QString ten_minutes = ten_minute_clip();
+        table(QStringLiteral("Thumbnails beside the ffmpeg tool"), AGAINST_TOOL);
+        thumb_rows(ten_minutes);
+        return 0;
+    }
 
     QTemporaryDir temporary;
     const QString folder = args.isEmpty() ? temporary.path() : args[0];

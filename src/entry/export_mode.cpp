@@ -134,12 +134,15 @@ Request parse(const QStringList& args)
 encoder::Settings settings_for(const Request& request, const media::MediaInfo& info)
 {
     encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
+    // A GIF is never larger than its source: a side asked above the source's is the source's.
     if (request.height && info.height > 0) {
-        settings.height = encoder::even(*request.height);
-        settings.width = encoder::even(*request.height * info.width / info.height);
+        const double height = std::min(*request.height, double(info.height));
+        settings.height = encoder::side(height, info.height);
+        settings.width = encoder::side(height * info.width / info.height, info.width);
     } else if (request.width && info.width > 0) {
-        settings.width = encoder::even(*request.width);
-        settings.height = encoder::even(*request.width * info.height / info.width);
+        const double width = std::min(*request.width, double(info.width));
+        settings.width = encoder::side(width, info.width);
+        settings.height = encoder::side(width * info.height / info.width, info.height);
     }
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));

@@ -1,6 +1,6 @@
 // The timeline thumbnail worker on numbered clips: one picture per job at the strip's height, showing the
-// job's own frame (decoded on from its key frame, within a bound), and nothing at all once cancelled or when
-// the file cannot be read.
+// job's own frame (decoded on from its key frame, however far, or on from where the decoder stands), and
+// nothing at all once cancelled or when the file cannot be read.
 #include "core/base/error.h"
 #include "core/av/media.h"
 #include "core/preview/thumbs.h"
@@ -26,7 +26,8 @@ class TestThumbs : public QObject {
     QString _intra;  // 100 frames, every one a key frame
     QString _vfr;    // 25 fps for a second, then a frame every 0.12 s
     QString _late;   // 1080i H.264 in MPEG-TS, a key frame every 12, starting at 1.48 s
-    QString _sparse; // 300 frames, one key frame, no B-frames: further on from it than the worker decodes
+    QString _sparse; // 300 frames, one key frame, no B-frames
+    QString _raw;    // an H.264 elementary stream: no times at all, no index
 
     QString path(const char* name) const { return _dir.filePath(QString::fromUtf8(name)); }
 
@@ -72,6 +73,10 @@ private slots:
         clips::Spec sparse = clips::Spec::long_gop(300);
         sparse.codec << QStringLiteral("-bf") << QStringLiteral("0");
         _sparse = clips::numbered(path("one key.mp4"), sparse);
+
+        clips::Spec raw = clips::Spec::long_gop(50);
+        raw.extra = {QStringLiteral("-f"), QStringLiteral("h264")};
+        _raw = clips::numbered(path("dòng thô.h264"), raw);
     }
 
     void one_picture_per_job_showing_its_frame_data()
@@ -89,9 +94,12 @@ private slots:
                                                            << QList<int>{40, 12, 49};
         QTest::newRow("1080i TS starting late") << _late << std::vector<ThumbJob>{{2, 30}, {0, 0}, {3, 49}, {1, 17}}
                                                 << QList<int>{30, 0, 49, 17};
-        QTest::newRow("key frame further than the bound: as far as it goes")
-            << _sparse << std::vector<ThumbJob>{{0, 290}, {1, 200}}
-            << QList<int>{ThumbThread::MOST_FRAMES_ON, 200};
+        QTest::newRow("key frame hundreds of frames before") << _sparse << std::vector<ThumbJob>{{0, 290}, {1, 200}}
+                                                             << QList<int>{290, 200};
+        QTest::newRow("on from where the decoder stands") << _sparse << std::vector<ThumbJob>{{0, 100}, {1, 150}, {2, 299}}
+                                                          << QList<int>{100, 150, 299};
+        QTest::newRow("raw H.264: pictures counted") << _raw << std::vector<ThumbJob>{{2, 30}, {0, 0}, {3, 49}, {1, 17}}
+                                                     << QList<int>{30, 0, 49, 17};
         QTest::newRow("past the table: the last key frame") << _keyed << std::vector<ThumbJob>{{40, 2500}}
                                                             << QList<int>{75};
     }

@@ -26,9 +26,15 @@ struct Run {
     QStringList errors;
 };
 
-// `limit_kb` above 0 caps the size of every file the program writes, as a full disk would; a write past
-// the cap then fails instead of ending the program.
-Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int limit_kb = 0, const QString& folder = {})
+// What the program may take, each unlimited at 0: `file_kb` caps the size of every file it writes, as a
+// full disk would (a write past the cap then fails instead of ending the program); `memory_kb` caps its
+// address space, as a small machine or `ulimit -v` does.
+struct Caps {
+    int file_kb = 0;
+    int memory_kb = 0;
+};
+
+Run run(const QStringList& args, const QHash<QString, QString>& env = {}, Caps caps = {}, const QString& folder = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
@@ -42,8 +48,13 @@ Run run(const QStringList& args, const QHash<QString, QString>& env = {}, int li
         else
             environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    if (limit_kb > 0) {
-        const QString capped = QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" \"$@\"").arg(limit_kb);
+    if (caps.file_kb > 0 || caps.memory_kb > 0) {
+        QString capped;
+        if (caps.file_kb > 0)
+            capped += QStringLiteral("ulimit -f %1; trap '' XFSZ; ").arg(caps.file_kb);
+        if (caps.memory_kb > 0)
+            capped += QStringLiteral("ulimit -v %1; ").arg(caps.memory_kb);
+        capped += QStringLiteral("exec \"$0\" \"$@\"");
         process.start(QStringLiteral("/bin/sh"), QStringList{"-c", capped, qEnvironmentVariable("VELLUMO_BINARY")} + args);
     } else {
         process.start(qEnvironmentVariable("VELLUMO_BINARY"), args);
@@ -255,6 +266,9 @@ private slots:
         QTest::newRow("explicit stretch and size")
             << QStringList{"--start", "0.2", "--duration", "0.4", "--fps", "10", "--height", "72"}
             << ": 128x72 @ 10 fps, 4 frame, ";
+        // Never larger than the source, whatever is asked.
+        QTest::newRow("a height above the source's") << QStringList{"--height", "720"} << ": 256x144 @ 12.5 fps, 9 frame, ";
+        QTest::newRow("a width above the source's") << QStringList{"--width", "1000"} << ": 256x144 @ 12.5 fps, 9 frame, ";
         QTest::newRow("end, width, speed and reverse")
             << QStringList{"--start", "0.1", "--end", "0.5", "--width", "100", "--fps", "10", "--speed", "2",
                            "--reverse"}
@@ -304,7 +318,7 @@ private slots:
     void export_mode_says_where_writing_failed()
     {
         const QString gif = _dir.filePath(QStringLiteral("không đủ chỗ.gif"));
-        const Run result = run({"--export", _clip, "-o", gif}, {}, 1);
+        const Run result = run({"--export", _clip, "-o", gif}, {}, {.file_kb = 1});
         QVERIFY2(result.code == 2, qPrintable(result.lines.join(QLatin1Char(10)) + result.errors.join(QLatin1Char(10))));
         const QString where = QStringLiteral("Error: Không ghi được %1").arg(QFileInfo(_dir.path()).absoluteFilePath());
         QVERIFY2(result.errors.join('\n').contains(where), qPrintable(result.errors.join('\n')));
@@ -404,7 +418,7 @@ private slots:
         const qint64 size = QFileInfo(_clip).size();
 
         // The run's standard input stays open and empty: a source read from it (pipe:0) would hang.
-        const Run result = run({"--export", source, "-o", output}, {}, 0, folder.path());
+        const Run result = run({"--export", source, "-o", output}, {}, {}, folder.path());
         QCOMPARE(result.code, code);
         QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
         QCOMPARE(QFileInfo(folder.filePath(QStringLiteral("clip.mp4"))).size(), size);
@@ -528,13 +542,6 @@ private slots:
         QTest::newRow("codec nothing decodes")
             << QStringList{"--export", clips::relabelled(_clip, _dir.filePath(QStringLiteral("lạ.mp4")), "avc1", "zzzz"), "-o", "x.gif"}
             << "AvError: Không hỗ trợ codec video zzzz của file này (Decoder not found)";
-        clips::Spec wide;
-        wide.size = QSize(640, 64);
-        wide.frames = 5;
-        QTest::newRow("a size too big for memory")
-            << QStringList{"--export", clips::numbered(_dir.filePath(QStringLiteral("rộng.mp4")), wide), "-o", "x.gif",
-                           "--height", "16384", "--encoder", "vellumo"}
-            << "Error: Không đủ bộ nhớ cho GIF cỡ 163840×16384: cần khoảng ";
         QTest::newRow("output is a device") << QStringList{"--export", _clip, "-o", "/dev/null"}
                                             << "ở đó đã có một thứ không phải là file thường";
         for (const char* size : {"0", "-5", "10X", "NaN", "inf", "1.5.2M", ""})
@@ -552,6 +559,23 @@ private slots:
         QCOMPARE(result.code, 2);
         QVERIFY2(result.errors.join('\n').contains(error), qPrintable(result.errors.join('\n')));
         QVERIFY(!QFileInfo::exists(QStringLiteral("x.gif")));
+    }
+
+    // An 8K source at its full size on a machine with half a gigabyte to give: refused in words before
+    // anything is written.
+    void export_mode_refuses_a_size_too_big_for_memory()
+    {
+        const QString source = _dir.filePath(QStringLiteral("8K.mp4"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=7680x4320:r=25", "-frames:v", "2", "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", source}),
+                 QString());
+        const QString gif = _dir.filePath(QStringLiteral("quá lớn.gif"));
+        const Run result = run({"--export", source, "-o", gif, "--height", "4320", "--encoder", "vellumo"}, {},
+                               {.memory_kb = 512 * 1024});
+        QCOMPARE(result.code, 2);
+        QVERIFY2(result.errors.join('\n').contains(QStringLiteral("Error: Không đủ bộ nhớ cho GIF cỡ 7680×4320: cần khoảng ")),
+                 qPrintable(result.errors.join('\n')));
+        QVERIFY(!QFileInfo::exists(gif));
     }
 
     void updatetest_asks_the_feed_data()

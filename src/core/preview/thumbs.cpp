@@ -42,22 +42,66 @@ struct ThumbThread::Shared {
         flags->running = false;
     }
 
-    // Seeks to the key frame before `index` and decodes on to that frame, as the view does; false when
-    // nothing came out (or the worker was cancelled on the way).
-    bool decode_to(av::Source& source, std::int64_t index, AVFrame* frame) const
+    // The time of the picture the decoder handed out last, AV_NOPTS_VALUE when a seek must come first; for
+    // a stream with no times, the number of pictures it has handed out since its first byte.
+    std::int64_t at = AV_NOPTS_VALUE;
+
+    // Decoding on from the picture handed out last reaches `target` no later than a seek would: that
+    // picture lies before it, and the stream's index has no key frame between them.
+    bool goes_on_to(const av::Source& source, std::int64_t target) const
     {
-        av::check(av::seek_frame(source, pts, index, fps));
-        av::flush(source);
+        if (at == AV_NOPTS_VALUE || at >= target || avformat_index_get_entries_count(source.stream) == 0)
+            return false;
+        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(source.stream, target, AVSEEK_FLAG_BACKWARD);
+        return key && key->timestamp <= at;
+    }
+
+    // Frame `index` in `frame`, decoded on from the key frame before it (or from where the decoder stands,
+    // when that is nearer); false when nothing came out (or the worker was cancelled on the way).
+    bool decode_to(av::Source& source, std::int64_t index, AVFrame* frame)
+    {
+        if (source.stream->start_time == AV_NOPTS_VALUE)
+            return count_to(source, index, frame);
         const bool in_table = index >= 0 && index < static_cast<std::int64_t>(pts.size());
         const std::int64_t target = in_table ? pts[static_cast<std::size_t>(index)] : AV_NOPTS_VALUE;
-        for (int on = 0; av::next_frame(source, frame, target); ++on) {
-            const std::int64_t at = frame->best_effort_timestamp;
-            if (!in_table || at == AV_NOPTS_VALUE || at >= target || on >= ThumbThread::MOST_FRAMES_ON)
+        if (!in_table || !goes_on_to(source, target)) {
+            at = AV_NOPTS_VALUE;
+            av::check(av::seek_frame(source, pts, index, fps));
+            av::flush(source);
+        }
+        return decode_until(source, frame, target, [&](const AVFrame* picture) {
+            at = picture->best_effort_timestamp;
+            return !in_table || at == AV_NOPTS_VALUE || at >= target;
+        });
+    }
+
+    // A stream with no times at all (a raw elementary stream) has nothing a seek could aim at: it is
+    // decoded from its first byte and its pictures counted, on from where it stands when `index` lies ahead.
+    bool count_to(av::Source& source, std::int64_t index, AVFrame* frame)
+    {
+        if (at == AV_NOPTS_VALUE || at > index) {
+            av::check(av_seek_frame(source.format.get(), -1, 0, AVSEEK_FLAG_BYTE));
+            av::flush(source);
+            at = 0;
+        }
+        return decode_until(source, frame, AV_NOPTS_VALUE, [&](const AVFrame*) {
+            return at++ >= index || at >= static_cast<std::int64_t>(pts.size());
+        });
+    }
+
+    // Decodes on until `reached` takes the picture in `frame`; false when the stream ran out first (the
+    // decoder then stands nowhere) or the worker was cancelled on the way.
+    template <typename Reached>
+    bool decode_until(av::Source& source, AVFrame* frame, std::int64_t skip_before, Reached reached)
+    {
+        while (av::next_frame(source, frame, skip_before)) {
+            if (reached(frame))
                 return true;
             av_frame_unref(frame);
             if (flags->stop)
                 return false;
         }
+        at = AV_NOPTS_VALUE;
         return false;
     }
 

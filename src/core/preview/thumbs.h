@@ -1,7 +1,7 @@
-// The timeline's small pictures, made on a background thread and handed over one by one. Each costs
-// one seek and the decoding on from the key frame before it to its own frame (at most
-// `ThumbThread::MOST_FRAMES_ON`), never a sequential read. Failures are silent: a tile that could not be
-// made stays empty.
+// The timeline's small pictures, made on a background thread and handed over one by one. Each shows its
+// own frame: it costs one seek and the decoding on from the key frame before it, or, when the decoder
+// already stands nearer, the decoding on from there; never a sequential read of the file. Failures are
+// silent: a tile that could not be made stays empty.
 #pragma once
 
 #include "core/base/worker.h"
@@ -26,13 +26,9 @@ struct ThumbJob {
 
 class ThumbThread : public WorkerHandle<ThumbSignals> {
 public:
-    // Decoded on from a tile's key frame at most this many frames: a source with key frames far apart
-    // costs a bounded time per tile (and the proxy, all key frames, replaces such tiles soon after).
-    static constexpr int MOST_FRAMES_ON = 250;
-
     // Pictures of `height` pixels (at least 8, rounded down to even) for `jobs`, made in the order given.
     // `pts` is the file's frame table; a frame past it is found at its index ÷ `fps` seconds, as its key
-    // frame there.
+    // frame there. A cancel ends a long decode between two pictures.
     ThumbThread(const QString& path, std::vector<std::int64_t> pts, double fps, int height, std::vector<ThumbJob> jobs);
 
     // Works on a thread of its own that is never joined. `cancel` stops it before its next job, and no

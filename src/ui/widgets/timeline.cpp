@@ -238,7 +238,9 @@ std::pair<int, int> Timeline::tile_span(double ahead) const
     const double pad = view_len() * ahead;
     const double low = std::max(0.0, view_start - pad);
     const double high = std::min(double(total), view_start + view_len() + pad);
-    return {int(std::floor(low / _tile_step)), int(std::floor(high / _tile_step))};
+    // The tile of the last frame the span reaches: none begins at the clip's end.
+    const double last_frame = std::ceil(high) - 1;
+    return {int(std::floor(low / _tile_step)), int(std::floor(last_frame / _tile_step))};
 }
 
 std::vector<int> Timeline::missing_thumbs(double ahead) const

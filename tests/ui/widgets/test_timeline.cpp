@@ -351,6 +351,11 @@ private slots:
 
         line->set_clip(1000, 25, 0);
         QVERIFY(line->missing_thumbs().empty());  // no grid yet
+
+        // The whole clip in ten tiles: the tile that would begin at its end shows nothing and is not asked for.
+        line->mark_thumbs(10);
+        QCOMPARE(line->tile_span(), std::make_pair(0, 9));
+        QCOMPARE(int(line->missing_thumbs().size()), 10);
     }
 
     void cache_drops_the_farthest_past_the_cap()
