@@ -3,6 +3,7 @@
 #include "console.h"
 #include "core/base/encoder.h"
 #include "core/base/error.h"
+#include "core/export/export_job.h"
 #include "core/export/export_thread.h"
 #include "core/gif/gif_timing.h"
 #include "core/base/leftovers.h"
@@ -131,26 +132,24 @@ Request parse(const QStringList& args)
     return request;
 }
 
-encoder::Settings settings_for(const Request& request, const media::MediaInfo& info)
+// The export the request asks for: the preset's settings for the source, each value given overriding it. A GIF is
+// never larger than its source: a side asked above the source's is the source's.
+Cut cut_for(const Request& request, const media::MediaInfo& info, double duration)
 {
-    encoder::Settings settings = encoder::preset_by_key(request.preset).settings(info.width, info.height);
-    // A GIF is never larger than its source: a side asked above the source's is the source's.
-    if (request.height && info.height > 0) {
-        const double height = std::min(*request.height, double(info.height));
-        settings.height = encoder::side(height, info.height);
-        settings.width = encoder::side(height * info.width / info.height, info.width);
-    } else if (request.width && info.width > 0) {
-        const double width = std::min(*request.width, double(info.width));
-        settings.width = encoder::side(width, info.width);
-        settings.height = encoder::side(width * info.height / info.width, info.height);
-    }
+    Cut cut{TimeSpan{request.start, duration}, encoder::preset_by_key(request.preset).settings(info.width, info.height),
+            std::nullopt, grade::Grade{}};
+    if (request.height && info.height > 0)
+        cut.size = encoder::SizeAsk{encoder::Side::height, *request.height};
+    else if (request.width && info.width > 0)
+        cut.size = encoder::SizeAsk{encoder::Side::width, *request.width};
+    encoder::Settings& settings = cut.settings;
     settings.fps = request.fps.value_or(settings.fps);
     settings.quality = static_cast<int>(request.quality.value_or(settings.quality));
     settings.speed = request.speed.value_or(settings.speed);
     settings.reverse = request.reverse;
     settings.engine = request.engine;
     settings.max_bytes = request.max_size.value_or(0);
-    return settings;
+    return cut;
 }
 
 void show_progress(int percent, bool terminal)
@@ -183,22 +182,22 @@ int export_gif(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.report().toUtf8().constData());
         return 2;
     }
-    const encoder::Settings settings = settings_for(request, info);
-    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
-    const double fps = gif_timing::playable(settings.fps);
-    if (fps < settings.fps)
-        std::fprintf(stderr, "%s\n",
-                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
-                         .arg(numbers::general(settings.fps), numbers::general(fps))
-                         .toUtf8()
-                         .constData());
     const double length = info.duration > 0 ? info.duration
                                             : static_cast<double>(media::frame_count(info, media::probe_pts(request.source))) / info.fps;
     const double duration = request.duration ? *request.duration
                                              : request.end ? *request.end - request.start
                                                            : length - request.start;
+    const ExportJob asked = ExportJob::from(cut_for(request, info, duration), info);
+    // Players show a delay below 2 cs as 10 cs: a faster GIF would play slower, so it plays at 50 fps.
+    const double fps = gif_timing::playable(asked.settings.fps);
+    if (fps < asked.settings.fps)
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("--fps %1: GIF chỉ phát được tối đa %2 fps (mỗi frame ít nhất 2 cs), xuất ở %2 fps")
+                         .arg(numbers::general(asked.settings.fps), numbers::general(fps))
+                         .toUtf8()
+                         .constData());
 
-    ExportThread job(request.source, request.output, request.start, duration, settings);
+    ExportThread job(asked, request.output);
     const bool terminal = isatty(fileno(stdout)) != 0;
     QString failure;
     qint64 bytes = 0;

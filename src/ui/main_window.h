@@ -12,6 +12,7 @@
 #include "core/preview/reverse.h"
 #include "core/preview/thumbs.h"
 #include "ui/board/clipboard_panel.h"
+#include "ui/cut/cut_model.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -77,6 +78,21 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // ---- The cut ----
+    // What the window shows and edits lives in the model; its regions follow `changed` (_on_cut_changed). The
+    // names below are the model's members under the names the window's flows have always used.
+    CutModel _cut;
+    std::optional<media::MediaInfo>& info = _cut.info;
+    media::PtsTable& pts = _cut.pts;
+    encoder::Settings& st = _cut.st;
+    std::optional<QString>& preset_key = _cut.preset_key;
+    grade::Grade& grade = _cut.grade;
+    using EditState = CutModel::EditState;
+    QList<EditState>& _history = _cut.history;
+    int& _hist_i = _cut.hist_i;
+    // The one listener: every region that shows part of the cut is brought in line with what changed.
+    void _on_cut_changed(CutModel::Changes what);
+
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
     static constexpr int TRUOT_MS = 220;     // duration of a column slide
@@ -121,8 +137,6 @@ public:
     // After a double click outside a text field that has the focus, the video takes it, so single keys work.
     void _refocus_on_double_click(QObject* watched);
 
-    std::optional<media::MediaInfo> info;
-    media::PtsTable pts;
     media::PtsTable view_pts;
     std::int64_t total = 0;
     std::int64_t current_frame = 0;
@@ -207,14 +221,6 @@ public:
     std::unique_ptr<ProxyBuilder> _proxy_thread;
 
     // ---- Trim history ----
-    // What undo and redo walk through: the range, the speed and the direction.
-    struct EditState {
-        int in_f = 0;
-        int out_f = 0;
-        double speed = 1.0;
-        bool reverse = false;
-        bool operator==(const EditState&) const = default;
-    };
     void mark_in();
     void mark_out();
     void clear_trim();
@@ -229,9 +235,7 @@ public:
     EditState _edit_state() const;
     void _apply_state(const EditState& state);
 
-    QList<EditState> _history;
-    int _hist_i = -1;
-    bool _restoring = false;
+    bool _restoring = false;  // an undo or redo is applying a state: nothing records meanwhile
 
     // ---- Timeline zoom ----
     void zoom_in();
@@ -254,6 +258,8 @@ public:
     QString _preset_default() const;
     void _pick_preset(const QString& key);
     void _clear_preset();
+    // The preset cards and the size list show the preset the settings follow, or Custom.
+    void _show_preset();
     // Writes `st` into the controls without their handlers taking it for an edit.
     void _sync_controls();
     void _on_dim_combo(int index);
@@ -277,15 +283,13 @@ public:
     static constexpr int PREDICT_THREADS = 2;  // in the background: the view and a build come first
     QTimer* _predict_timer = nullptr;
     std::shared_ptr<ExportThread> _predict_job;
-    QString _predict_key;                                 // what the running sample build is for
-    std::optional<std::pair<QString, std::int64_t>> _predicted;  // a key and the size predicted for it
+    std::optional<ExportJob> _predict_for;                        // what the running sample build is for
+    std::optional<std::pair<ExportJob, std::int64_t>> _predicted;  // a job and the size predicted for it
     // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
     void _remember_clip(const QString& path);
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
     void _them_clip(const QString& path, const QString& spec);
 
-    std::optional<QString> preset_key;  // absent while the values are the user's own
-    encoder::Settings st;
     bool _syncing = false;
     QFrame* side;
     QList<widgets::PresetCard*> cards;
@@ -329,7 +333,6 @@ public:
     // Brings every control in line with the grade without emitting anything.
     void _sync_grade();
 
-    grade::Grade grade;
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
     QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
@@ -347,16 +350,11 @@ public:
     void capture_frame();
     // Cancels the running build at once, leaving the worker to wind down on its own.
     void _huy_ngay();
-    // Everything that would make a different GIF, as one text.
-    QString _preview_key() const;
     // The preview file holds the GIF of the current cut.
     bool _preview_fresh() const;
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
-    // The marked stretch's start and length in seconds, from the marked frames' own times: a variable rate's mean
-    // says nothing of where frame N is.
-    std::pair<double, double> _marked_span() const;
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
     void _on_render_progress(int percent);
@@ -369,9 +367,9 @@ public:
     std::shared_ptr<ExportThread> export_thread;
     QList<std::shared_ptr<ExportThread>> _bo_lai;  // cancelled workers that may still be winding down
     QString _preview_path;  // preview.gif in the cache folder
-    std::optional<QString> _preview_done;
+    std::optional<ExportJob> _preview_done;  // the job the preview file was made for
     std::optional<QString> _clipboard_file;
-    std::optional<QString> _render_key;  // the preview key when the last render started
+    std::optional<ExportJob> _render_job;    // the job of the last render started
 
     // ---- Clip board ----
     // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.
@@ -391,14 +389,11 @@ public:
     board::ClipboardPanel* board;
 
     // ---- Batch ----
-    // What a batch job runs with: the window's settings fitted to the video, and the video's length.
-    struct BatchRun {
-        encoder::Settings settings;
-        double duration = 0.0;
-    };
-    std::optional<BatchRun> _batch_settings(const QString& path) const;
+    // What a batch job runs: the whole video with the window's settings fitted to it; none for a video that
+    // cannot be read.
+    std::optional<ExportJob> _batch_job(const QString& path) const;
     void _batch_chay(const QString& path);
-    void _batch_xong(const QString& job, const QString& written, const QString& error, const BatchRun& run);
+    void _batch_xong(const QString& job, const QString& written, const QString& error, const ExportJob& run);
     void _batch_dung();
     // The Export and Board buttons run or stop the queue while it is the export target; true when they did.
     bool _batch_takes_export();

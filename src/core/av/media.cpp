@@ -183,7 +183,7 @@ std::int64_t frame_count(const MediaInfo& info, const PtsTable& pts)
 
 double frame_time(const MediaInfo& info, const PtsTable& pts, std::int64_t index)
 {
-    const double fps = info.fps > 0 ? info.fps : 25.0;
+    const double fps = info.rate();
     if (pts.empty() || info.time_base <= 0)
         return static_cast<double>(index) / fps;
     const auto last = static_cast<std::int64_t>(pts.size()) - 1;

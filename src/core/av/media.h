@@ -34,6 +34,8 @@ struct MediaInfo {
 
     QString codec_label() const;
     double aspect() const;
+    // The frame rate, 25 when the probe found none.
+    double rate() const { return fps > 0 ? fps : 25.0; }
     QString spec_line() const;
 };
 

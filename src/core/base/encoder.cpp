@@ -85,10 +85,15 @@ double Settings::error_budget() const
     return tuned(quality, &Tuning::budget);
 }
 
+double Settings::played_speed() const
+{
+    return std::max(0.05, speed);
+}
+
 std::int64_t Settings::estimate_bytes(double seconds) const
 {
     const std::int64_t frames =
-        std::max<std::int64_t>(1, numbers::round_half_even(seconds / std::max(0.05, speed) * fps));
+        std::max<std::int64_t>(1, numbers::round_half_even(seconds / played_speed() * fps));
     double per_pixel = 0.15 + 0.25 * colors() / 256;
     const QString method = dither();
     if (method == SIERRA)
@@ -121,10 +126,21 @@ QString Preset::spec() const
 
 QSize Preset::out_size(int src_w, int src_h) const
 {
-    if (src_w <= 0 || src_h <= 0)
+    return fit(QSize(src_w, src_h), {Side::height, static_cast<double>(height)});
+}
+
+QSize fit(QSize source, const SizeAsk& ask)
+{
+    const int w = source.width();
+    const int h = source.height();
+    if (w <= 0 || h <= 0)
         return {0, 0};
-    const int h = std::min(height, src_h);
-    return {side(static_cast<double>(src_w) * h / src_h, src_w), side(h, src_h)};
+    if (ask.side == Side::height) {
+        const double held = std::min(ask.length, static_cast<double>(h));
+        return {side(w * held / h, w), side(held, h)};
+    }
+    const double held = std::min(ask.length, static_cast<double>(w));
+    return {side(held, w), side(held * h / w, h)};
 }
 
 Settings Preset::settings(int src_w, int src_h) const

@@ -51,7 +51,24 @@ struct Settings {
     double error_budget() const;
     // A rough size of the GIF for `seconds` of source, good for comparing settings, not a promise.
     std::int64_t estimate_bytes(double seconds) const;
+    // The speed as played: never below 0.05, so a stretch's playing time stays finite.
+    double played_speed() const;
+
+    bool operator==(const Settings&) const = default;
 };
+
+// The side of the picture a size is asked for; the other side follows the source's shape.
+enum class Side { height, width };
+
+// An output size as asked: `length` pixels along one side, held at the source's size (a GIF larger than its
+// source only blurs it).
+struct SizeAsk {
+    Side side = Side::height;
+    double length = 0.0;
+};
+
+// The GIF's size for a source of `source` pixels, both sides `side`; (0, 0) for a source without a size.
+QSize fit(QSize source, const SizeAsk& ask);
 
 struct Preset {
     const char* key;  // stable, stored in the settings file

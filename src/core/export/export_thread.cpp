@@ -17,18 +17,23 @@ void ExportThread::send(Emission emission)
         _signals->post(std::move(emission));
 }
 
-ExportThread::ExportThread(const QString& source, const QString& destination, double start, double duration,
-                           const encoder::Settings& settings, const std::optional<grade::Grade>& grade)
-    : _source(source),
+ExportThread::ExportThread(const ExportJob& job, const QString& destination)
+    : _source(job.source),
       _destination(destination),
-      _start(start),
-      _duration(std::max(0.02, duration)),
-      _settings(settings),
-      _grade(grade && !grade->flat() ? grade : std::nullopt),
+      _start(job.start),
+      _duration(std::max(0.02, job.duration)),
+      _settings(job.settings),
+      _grade(job.grade && !job.grade->flat() ? job.grade : std::nullopt),
       _signals(make_carrier<ExportSignals>()),
       _threads(std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - budget::VIEW_CORES))
 {
-    _settings.fps = gif_timing::playable(settings.fps);
+    _settings.fps = gif_timing::playable(job.settings.fps);
+}
+
+ExportThread::ExportThread(const QString& source, const QString& destination, double start, double duration,
+                           const encoder::Settings& settings, const std::optional<grade::Grade>& grade)
+    : ExportThread(ExportJob{source, std::nullopt, start, duration, settings, grade}, destination)
+{
 }
 
 std::int64_t ExportThread::expected_frames() const

@@ -5,6 +5,7 @@
 
 #include "core/base/encoder.h"
 #include "core/base/error.h"
+#include "core/export/export_job.h"
 #include "core/gif/gif_timing.h"
 #include "core/grade/grade.h"
 #include "core/base/worker.h"
@@ -37,7 +38,10 @@ public:
     // Share of the progress bar given to decoding and feeding; building and writing get the rest.
     static constexpr int FEED_SHARE = 10;
 
-    // Copies the settings and the grade: later edits do not reach a running export. A flat grade counts as none.
+    // Copies the job: later edits do not reach a running export. A flat grade counts as none.
+    ExportThread(const ExportJob& job, const QString& destination);
+    // A job given in seconds of `source`, for callers that have no cut to describe (tests, benchmarks, the
+    // size target's own passes).
     ExportThread(const QString& source, const QString& destination, double start, double duration,
                  const encoder::Settings& settings, const std::optional<grade::Grade>& grade = std::nullopt);
 

@@ -199,7 +199,7 @@ std::vector<std::int64_t> frame_bytes(const QString& path)
 
 std::int64_t frames_of(double seconds, const encoder::Settings& settings)
 {
-    return std::max<std::int64_t>(1, numbers::round_half_even(seconds / std::max(0.05, settings.speed) * settings.fps));
+    return std::max<std::int64_t>(1, numbers::round_half_even(seconds / settings.played_speed() * settings.fps));
 }
 
 double size_share(int quality)
@@ -221,7 +221,7 @@ Predictor::Predictor(Encode encode, QString scratch, double start, double durati
 Window sample_window(double start, double duration, const encoder::Settings& settings)
 {
     // Enough source for a few frames after the first, from the middle of the stretch.
-    const double frame_seconds = std::max(0.05, settings.speed) / std::max(0.1, settings.fps);
+    const double frame_seconds = settings.played_speed() / std::max(0.1, settings.fps);
     const double length = std::min(duration, std::max(duration * Predictor::SAMPLE_SHARE, 5 * frame_seconds));
     return {start + (duration - length) / 2, length, length >= duration};
 }

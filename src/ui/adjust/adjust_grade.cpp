@@ -43,8 +43,7 @@ void MainWindow::_grade_changed()
 void MainWindow::_grade_ve()
 {
     video->set_grade(grade);
-    _invalidate_preview();
-    _sync_readout();
+    _cut.touch(CutModel::Grade);
 }
 
 void MainWindow::_grade_keo(bool held)
@@ -101,8 +100,7 @@ void MainWindow::_toggle_crop_drag(bool on)
 void MainWindow::_crop_dragged()
 {
     _sync_grade();
-    _invalidate_preview();
-    _sync_readout();
+    _cut.touch(CutModel::Grade);
 }
 
 void MainWindow::_crop_closed(bool keep)

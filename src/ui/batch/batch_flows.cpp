@@ -13,7 +13,7 @@
 
 namespace app {
 
-std::optional<MainWindow::BatchRun> MainWindow::_batch_settings(const QString& path) const
+std::optional<ExportJob> MainWindow::_batch_job(const QString& path) const
 {
     media::MediaInfo probed;
     try {
@@ -24,21 +24,22 @@ std::optional<MainWindow::BatchRun> MainWindow::_batch_settings(const QString& p
     if (probed.width <= 0 || probed.height <= 0 || !(probed.duration > 0))
         return std::nullopt;
 
-    encoder::Settings job;
+    // The height is kept and the width follows each video's own shape, so portrait and landscape clips in one
+    // batch both come out right.
+    encoder::Settings settings;
+    encoder::SizeAsk size{encoder::Side::height, 0.0};
     if (preset_key) {
-        // The preset fixes the height and the width follows each video's own shape, so portrait and landscape
-        // clips in one batch both come out right.
-        job = encoder::preset_by_key(*preset_key).settings(probed.width, probed.height);
+        const encoder::Preset& preset = encoder::preset_by_key(*preset_key);
+        settings = preset.settings(0, 0);
+        size.length = preset.height;
     } else {
-        job = st;
-        const int wanted = st.height > 0 ? st.height : probed.height;
-        job.height = encoder::even(std::min(wanted, probed.height));
-        job.width = encoder::even(double(probed.width) * job.height / probed.height);
+        settings = st;
+        size.length = st.height > 0 ? st.height : probed.height;
     }
-    job.speed = st.speed;
-    job.reverse = st.reverse;
-    job.engine = settings::engine();
-    return BatchRun{job, probed.duration};
+    settings.speed = st.speed;
+    settings.reverse = st.reverse;
+    settings.engine = settings::engine();
+    return ExportJob::from({TimeSpan{0.0, probed.duration}, settings, size, grade::Grade{}}, probed);
 }
 
 void MainWindow::_batch_chay(const QString& path)
@@ -48,7 +49,7 @@ void MainWindow::_batch_chay(const QString& path)
         toast(i18n::t(QStringLiteral("batch.busy")));
         return;
     }
-    const std::optional<BatchRun> run = _batch_settings(path);
+    const std::optional<ExportJob> run = _batch_job(path);
     if (!run) {
         batch->bao_xong(path, QString(), i18n::t(QStringLiteral("dyn.unreadable_short")));
         return;
@@ -57,7 +58,7 @@ void MainWindow::_batch_chay(const QString& path)
     QDir().mkpath(folder);
     const QString destination = unique_path(QDir(folder).filePath(encoder::suggest_name(path, run->settings)));
 
-    auto worker = std::make_shared<ExportThread>(path, destination, 0.0, run->duration, run->settings, grade::Grade{});
+    auto worker = std::make_shared<ExportThread>(*run, destination);
     ExportSignals* carrier = worker->sig();
     connect(carrier, &ExportSignals::progress, batch, [this, path](int percent) { batch->bao_tien_do(path, percent); });
     connect(carrier, &ExportSignals::done, this, [this, path, run = *run](const QString& written, qint64) {
@@ -73,7 +74,7 @@ void MainWindow::_batch_chay(const QString& path)
     worker->start();
 }
 
-void MainWindow::_batch_xong(const QString& job, const QString& written, const QString& error, const BatchRun& run)
+void MainWindow::_batch_xong(const QString& job, const QString& written, const QString& error, const ExportJob& run)
 {
     _batch_thread.reset();
     if (written.isEmpty() && error.isEmpty())

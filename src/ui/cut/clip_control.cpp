@@ -101,11 +101,10 @@ void MainWindow::load(const QString& path)
     lbl_meta->setText(info->spec_line());
     set_status(QString());
     timeline->set_clip(int(total), info->fps, info->aspect());
+    _on_trim_changed();  // the whole clip
     _fill_dim_combo();
     _pick_preset(preset_key.value_or(_preset_default()));
-    _drop_reverse();
     _reset_history();
-    _on_trim_changed();
     _thumb_timer->start();
     _start_proxy();
     seek(0);

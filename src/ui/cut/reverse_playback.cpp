@@ -8,7 +8,6 @@
 #include "presentation/theme.h"
 #include "ui/error_words.h"
 #include "ui/widgets/thanh_chay.h"
-#include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QTimer>
@@ -20,7 +19,7 @@ namespace app {
 
 MainWindow::RevKey MainWindow::_rev_key() const
 {
-    return {info ? info->path : QString(), timeline->in_f, timeline->out_f};
+    return {info ? info->path : QString(), _cut.in_f(), _cut.out_f()};
 }
 
 void MainWindow::_play_reverse()
@@ -35,7 +34,7 @@ void MainWindow::_play_reverse()
     _drop_reverse();
     const int width = engine ? engine->out_w() : 960;
     const int height = engine ? engine->out_h() : 540;
-    rev = std::make_unique<ReverseCache>(_view_source(), view_pts, _fps(), timeline->in_f, timeline->out_f, width,
+    rev = std::make_unique<ReverseCache>(_view_source(), view_pts, _fps(), _cut.in_f(), _cut.out_f(), width,
                                          height);
     rev_key = _rev_key();
     ReverseCache* cache = rev.get();
@@ -71,7 +70,7 @@ void MainWindow::_start_reverse_timer()
     if (!rev || rev->count() == 0)
         return;
     const std::int64_t last = rev->count() - 1;
-    std::int64_t slot = (timeline->in_f <= current_frame && current_frame <= timeline->out_f)
+    std::int64_t slot = (_cut.in_f() <= current_frame && current_frame <= _cut.out_f())
                             ? rev->index_of(current_frame)
                             : last;
     // A playback that ended at the start of the range begins again from the end.
@@ -118,9 +117,7 @@ void MainWindow::_drop_reverse()
 
 void MainWindow::_set_reverse(bool on)
 {
-    st.reverse = on;
-    _invalidate_preview();
-    _sync_readout();
+    _cut.set_reverse(on);
     if (playing) {
         _stop_playback();
         QTimer::singleShot(0, this, [this] { toggle_play(); });

@@ -34,7 +34,7 @@ constexpr int PUMP_IDLE_TICKS = 180;  // about 1.45 s without a frame
 
 double MainWindow::_fps() const
 {
-    return info && info->fps > 0 ? info->fps : 25.0;
+    return info ? info->rate() : 25.0;
 }
 
 QString MainWindow::_tc(std::int64_t frame) const
@@ -46,7 +46,7 @@ QString MainWindow::_tc(std::int64_t frame) const
 
 int MainWindow::_play_interval() const
 {
-    const double rate = std::max(0.05, _fps() * std::max(0.05, st.speed));
+    const double rate = std::max(0.05, _fps() * st.played_speed());
     return std::max(25, int(1000.0 / rate));
 }
 
@@ -78,8 +78,8 @@ void MainWindow::toggle_play()
         return;
     }
     // From the OUT frame itself, or from outside the range, playback starts again at IN.
-    if (current_frame < timeline->in_f || current_frame >= timeline->out_f)
-        seek(timeline->in_f);
+    if (current_frame < _cut.in_f() || current_frame >= _cut.out_f())
+        seek(_cut.in_f());
     playing = true;
     play_rev = false;
     _play_t0 = now();
@@ -107,8 +107,8 @@ void MainWindow::_on_tick()
     }
     if (!engine)
         return;
-    const std::int64_t out = timeline->out_f;
-    const double target = _play_from + (now() - _play_t0) * _fps() * std::max(0.05, st.speed);
+    const std::int64_t out = _cut.out_f();
+    const double target = _play_from + (now() - _play_t0) * _fps() * st.played_speed();
 
     std::optional<PlaybackFrame> kept;
     while (std::optional<PlaybackFrame> record = engine->take_frame()) {
@@ -125,7 +125,7 @@ void MainWindow::_on_tick()
         _set_current(kept->index);
         if (kept->index >= out) {
             if (loop)
-                seek(timeline->in_f);
+                seek(_cut.in_f());
             else
                 _stop_playback();
         }
@@ -134,7 +134,7 @@ void MainWindow::_on_tick()
     if (engine->eof()) {
         _stop_playback();
         if (loop) {
-            seek(timeline->in_f);
+            seek(_cut.in_f());
             QTimer::singleShot(30, this, [this] { toggle_play(); });
         }
         return;
@@ -261,13 +261,11 @@ void MainWindow::_set_loop(bool on)
 
 void MainWindow::_set_speed(double speed)
 {
-    st.speed = speed;
     btn_speed->setText(numbers::general(speed * 100) + QLatin1Char('%'));
     btn_speed->setProperty("on", std::abs(speed - 1.0) > 1e-6);
     btn_speed->style()->unpolish(btn_speed);
     btn_speed->style()->polish(btn_speed);
-    _invalidate_preview();
-    _sync_readout();  // also hands speed and direction to the timeline's badge
+    _cut.set_speed(speed);
     if (playing) {
         play_timer->setInterval(_play_interval());
         _play_t0 = now();

@@ -54,11 +54,11 @@ QFrame* MainWindow::_build_transport()
     btn_play->setIcon(icons::icon(QStringLiteral("play"), theme::TEXT, 24));
     btn_next = square_button("step_fwd", "play.next", 22, 33);
     btn_to_out = square_button("jump_end", "play.to_out", 22, 33);
-    connect(btn_to_in, &QToolButton::clicked, this, [this] { seek(timeline->in_f); });
+    connect(btn_to_in, &QToolButton::clicked, this, [this] { seek(_cut.in_f()); });
     connect(btn_prev, &QToolButton::clicked, this, [this] { step(-1); });
     connect(btn_play, &QToolButton::clicked, this, [this] { toggle_play(); });
     connect(btn_next, &QToolButton::clicked, this, [this] { step(1); });
-    connect(btn_to_out, &QToolButton::clicked, this, [this] { seek(timeline->out_f); });
+    connect(btn_to_out, &QToolButton::clicked, this, [this] { seek(_cut.out_f()); });
 
     btn_loop = square_button("loop", "play.loop", 20, 30, true);
     btn_loop->setChecked(loop);

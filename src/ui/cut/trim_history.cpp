@@ -14,7 +14,7 @@ namespace app {
 
 MainWindow::EditState MainWindow::_edit_state() const
 {
-    return {timeline->in_f, timeline->out_f, st.speed, st.reverse};
+    return _cut.edit_state();
 }
 
 void MainWindow::mark_in()
@@ -24,7 +24,7 @@ void MainWindow::mark_in()
     timeline->set_in(int(current_frame), true);
     _push_history();
     // The same words in every language.
-    toast(QStringLiteral("IN  ") + _tc(timeline->in_f));
+    toast(QStringLiteral("IN  ") + _tc(_cut.in_f()));
 }
 
 void MainWindow::mark_out()
@@ -33,7 +33,7 @@ void MainWindow::mark_out()
         return;
     timeline->set_out(int(current_frame), true);
     _push_history();
-    toast(QStringLiteral("OUT  ") + _tc(timeline->out_f));
+    toast(QStringLiteral("OUT  ") + _tc(_cut.out_f()));
 }
 
 void MainWindow::clear_trim()
@@ -52,50 +52,39 @@ void MainWindow::_reset_trim()
 
 void MainWindow::_on_trim_changed()
 {
-    _invalidate_preview();
-    _drop_reverse();
-    _sync_readout();
+    _cut.set_range(timeline->in_f, timeline->out_f);
 }
 
 void MainWindow::_push_history()
 {
-    if (_restoring || !info)
-        return;
-    const EditState state = _edit_state();
-    if (!_history.isEmpty() && _hist_i >= 0 && _hist_i < _history.size() && _history[_hist_i] == state)
-        return;
-    _history.resize(_hist_i + 1);
-    _history.append(state);
-    _hist_i = int(_history.size()) - 1;
+    if (!_restoring)
+        _cut.record();
 }
 
 void MainWindow::_reset_history()
 {
-    _history.clear();
-    if (info)
-        _history.append(_edit_state());
-    _hist_i = int(_history.size()) - 1;
+    _cut.reset_history();
 }
 
 void MainWindow::undo()
 {
-    if (_hist_i <= 0) {
+    const std::optional<EditState> state = _cut.step_back();
+    if (!state) {
         toast(i18n::t(QStringLiteral("msg.no_undo")));
         return;
     }
-    _hist_i -= 1;
-    _apply_state(_history[_hist_i]);
+    _apply_state(*state);
     toast(i18n::t(QStringLiteral("msg.undone")));
 }
 
 void MainWindow::redo()
 {
-    if (_hist_i >= int(_history.size()) - 1) {
+    const std::optional<EditState> state = _cut.step_forward();
+    if (!state) {
         toast(i18n::t(QStringLiteral("msg.no_redo")));
         return;
     }
-    _hist_i += 1;
-    _apply_state(_history[_hist_i]);
+    _apply_state(*state);
     toast(i18n::t(QStringLiteral("msg.redone")));
 }
 
@@ -105,20 +94,15 @@ void MainWindow::_apply_state(const EditState& state)
     const auto restored = qScopeGuard([this] { _restoring = false; });
 
     const int last = std::max(0, int(total) - 1);
-    timeline->in_f = std::clamp(state.in_f, 0, last);
-    timeline->out_f = std::max(std::min(state.out_f, last), std::min(timeline->in_f + 1, last));
-    timeline->update();
+    const int in_f = std::clamp(state.in_f, 0, last);
+    _cut.set_range(in_f, std::max(std::min(state.out_f, last), std::min(in_f + 1, last)));
 
     // Turning the switch runs the reverse change itself (playback restarts in the new direction); it records
     // nothing while restoring.
     btn_reverse->setChecked(state.reverse);
-    st.reverse = state.reverse;
+    _cut.set_reverse(state.reverse);
     _set_speed(state.speed);
-
-    _invalidate_preview();
-    _drop_reverse();
-    _sync_readout();
-    seek(timeline->in_f);
+    seek(_cut.in_f());
 }
 
 }  // namespace app

@@ -22,6 +22,7 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     resize(1560, 900);
     setMinimumSize(1040, 660);
     _make_timers();
+    connect(&_cut, &CutModel::changed, this, &MainWindow::_on_cut_changed);
     preset_key = _preset_default();
 
     auto* central = new QWidget;

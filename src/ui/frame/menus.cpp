@@ -6,7 +6,6 @@
 #include "core/base/identity.h"
 #include "presentation/i18n.h"
 #include "ui/desktop.h"
-#include "ui/widgets/timeline.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -160,8 +159,8 @@ void MainWindow::_install_shortcuts()
     bind(QKeySequence(Qt::SHIFT | Qt::Key_Left), [this] { step(-10); });
     bind(QKeySequence(Qt::SHIFT | Qt::Key_Right), [this] { step(10); });
     bind(Qt::Key_L, [this] { btn_loop->toggle(); });
-    bind(Qt::Key_Home, [this] { seek(timeline->in_f); });
-    bind(Qt::Key_End, [this] { seek(timeline->out_f); });
+    bind(Qt::Key_Home, [this] { seek(_cut.in_f()); });
+    bind(Qt::Key_End, [this] { seek(_cut.out_f()); });
     bind(Qt::Key_I, [this] { mark_in(); });
     bind(Qt::Key_O, [this] { mark_out(); });
     bind(Qt::Key_X, [this] { clear_trim(); });

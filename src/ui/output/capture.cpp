@@ -21,8 +21,7 @@ void MainWindow::capture_frame()
         toast(i18n::t(QStringLiteral("msg.no_file")));
         return;
     }
-    const double rate = info->fps > 0 ? info->fps : 25.0;
-    const QImage frame = media::frame_image(info->path, pts, current_frame, rate);
+    const QImage frame = media::frame_image(info->path, pts, current_frame, info->rate());
     if (frame.isNull()) {
         toast(i18n::t(QStringLiteral("msg.bad_frame")));
         return;

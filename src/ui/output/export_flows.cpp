@@ -5,7 +5,6 @@
 
 #include "ui/batch/batch_panel.h"
 
-#include "core/base/numbers.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
@@ -17,7 +16,6 @@
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/thanh_chay.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,19 +24,9 @@
 
 namespace app {
 
-QString MainWindow::_preview_key() const
-{
-    QStringList parts{info ? info->path : QString(), QString::number(timeline->in_f), QString::number(timeline->out_f),
-                      numbers::general(st.fps, 17), QString::number(st.width), QString::number(st.height),
-                      QString::number(st.quality), numbers::general(st.speed, 17), QString::number(st.reverse),
-                      encoder::engine_key(settings::engine()), QString::number(settings::fit_under())};
-    std::apply([&parts](auto... field) { (parts.append(numbers::general(field, 17)), ...); }, grade.key());
-    return parts.join(QLatin1Char('|'));
-}
-
 bool MainWindow::_preview_fresh() const
 {
-    return _preview_done && *_preview_done == _preview_key() && QFileInfo::exists(_preview_path);
+    return info && _preview_done && *_preview_done == _cut.job() && QFileInfo::exists(_preview_path);
 }
 
 void MainWindow::_invalidate_preview()
@@ -127,21 +115,11 @@ void MainWindow::_finish_gif(bool to_board)
     toast(i18n::t(QStringLiteral("msg.copied")));
 }
 
-std::pair<double, double> MainWindow::_marked_span() const
-{
-    const double start = media::frame_time(*info, pts, timeline->in_f);
-    const double end = media::frame_time(*info, pts, timeline->in_f + timeline->sel_frames());
-    return {start, end - start};
-}
-
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
-    encoder::Settings job = st;
-    job.engine = settings::engine();
-    job.max_bytes = settings::fit_under();
-    const auto [start, duration] = _marked_span();
-    auto worker = std::make_shared<ExportThread>(info->path, destination, start, duration, job, grade);
+    const ExportJob job = _cut.job();
+    auto worker = std::make_shared<ExportThread>(job, destination);
     // Each handler first checks that its worker is still the current one: a worker cut loose never speaks.
     ExportThread* const id = worker.get();
     ExportSignals* carrier = worker->sig();
@@ -162,8 +140,7 @@ void MainWindow::_start_render(const QString& destination, const std::function<v
             _on_render_cancelled();
     });
     export_thread = worker;
-    _render_key = _preview_key();
-    _pill_pct = 0;
+    _render_job = job;
     _bat_pill();
     _dat_nut_chay(true);
     worker->start();
@@ -202,7 +179,7 @@ void MainWindow::_on_render_done(qint64 size, const std::function<void()>& then,
         return;
     }
     _end_render();
-    _preview_done = _render_key;
+    _preview_done = _render_job;
     _sync_readout();
     if (then)
         then();

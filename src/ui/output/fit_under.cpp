@@ -45,9 +45,8 @@ void MainWindow::_on_fit_combo(int index)
         return;
     }
     store_limit(datum);
-    _invalidate_preview();
     _sync_fit();
-    _sync_readout();
+    _cut.touch(CutModel::Limit);
 }
 
 void MainWindow::_on_fit_typed()
@@ -60,8 +59,7 @@ void MainWindow::_on_fit_typed()
         text.isEmpty() ? std::optional<std::int64_t>(0) : size_target::parse(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
     if (limit && *limit != settings::fit_under()) {
         store_limit(*limit);
-        _invalidate_preview();
-        _sync_readout();
+        _cut.touch(CutModel::Limit);
     }
     _sync_fit();
 }

@@ -271,8 +271,8 @@ void MainWindow::_fill_dim_combo()
         const auto title = DIM_PRESET().constFind(s);
         const QString name =
             title == DIM_PRESET().constEnd() ? height_name : i18n::t(*title) + QLatin1Char(' ') + height_name;
-        const int ow = encoder::even(static_cast<double>(w) * s / h);
-        cmb_dim->addItem(QStringLiteral("%1, %2×%3").arg(name).arg(ow).arg(encoder::even(s)), s);
+        const QSize out = encoder::fit(QSize(w, h), {encoder::Side::height, static_cast<double>(s)});
+        cmb_dim->addItem(QStringLiteral("%1, %2×%3").arg(name).arg(out.width()).arg(out.height()), s);
     }
     cmb_dim->addItem(tr_key("side.custom_dim"), 0);
     _syncing = was;
@@ -290,33 +290,21 @@ QString MainWindow::_preset_default() const
 
 void MainWindow::_pick_preset(const QString& key)
 {
-    preset_key = key;
-    const encoder::Preset& preset = encoder::preset_by_key(key);
-    for (widgets::PresetCard* card : cards)
-        card->set_on(QLatin1String(card->preset.key) == QLatin1String(preset.key));
-
-    const double speed = st.speed;
-    const bool reverse = st.reverse;
-    if (info) {
-        st = preset.settings(info->width, info->height);
-    } else {
-        st = preset.settings(0, 0);
-        st.height = preset.height;
-        st.width = 0;
-    }
-    st.speed = speed;
-    st.reverse = reverse;
-    _invalidate_preview();
-    _ve_lai_khung_xem();
-    _sync_controls();
-    _sync_readout();
+    _cut.pick_preset(key);
 }
 
 void MainWindow::_clear_preset()
 {
-    preset_key.reset();
+    _cut.let_preset_go();
+}
+
+void MainWindow::_show_preset()
+{
+    const QLatin1String picked(preset_key ? encoder::preset_by_key(*preset_key).key : "");
     for (widgets::PresetCard* card : cards)
-        card->set_on(false);
+        card->set_on(preset_key && QLatin1String(card->preset.key) == picked);
+    if (preset_key)
+        return;
     const int custom = cmb_dim->findData(0);
     if (custom >= 0 && cmb_dim->currentIndex() != custom) {
         const bool was = std::exchange(_syncing, true);
@@ -362,14 +350,8 @@ void MainWindow::_on_dim_combo(int index)
         _clear_preset();
         return;
     }
-    const int height = std::min(datum == -1 ? info->height : datum, info->height);
-    st.height = encoder::side(height, info->height);
-    st.width = encoder::side(static_cast<double>(info->width) * height / info->height, info->width);
-    _clear_preset();
-    _invalidate_preview();
-    _ve_lai_khung_xem();
-    _sync_controls();
-    _sync_readout();
+    _cut.set_size(encoder::fit(QSize(info->width, info->height),
+                               {encoder::Side::height, static_cast<double>(datum == -1 ? info->height : datum)}));
 }
 
 void MainWindow::_on_size_typed(const QString& side_name)
@@ -385,45 +367,27 @@ void MainWindow::_on_size_typed(const QString& side_name)
         _sync_controls();
         return;
     }
-    const double aspect = info->aspect() > 0 ? info->aspect() : 16.0 / 9.0;
-    // A GIF larger than its source only blurs it (a stray digit would ask for 8520 across): held at the source's
-    // size, which the field then shows, as the size list never offers more.
-    if (side_name == QLatin1String("w")) {
-        const int held = std::min(value, info->width);
-        st.width = encoder::side(held, info->width);
-        st.height = encoder::side(held / aspect, info->height);
-    } else {
-        const int held = std::min(value, info->height);
-        st.height = encoder::side(held, info->height);
-        st.width = encoder::side(held * aspect, info->width);
-    }
-    _clear_preset();
-    _invalidate_preview();
-    _ve_lai_khung_xem();
-    _sync_controls();
-    _sync_readout();
+    // Held at the source's size (a stray digit would ask for 8520 across), which the field then shows, as the
+    // size list never offers more.
+    const encoder::Side held = side_name == QLatin1String("w") ? encoder::Side::width : encoder::Side::height;
+    _cut.set_size(encoder::fit(QSize(info->width, info->height), {held, static_cast<double>(value)}));
 }
 
 void MainWindow::_on_fps_slider(int index)
 {
     if (_syncing)
         return;
-    st.fps = encoder::FPS_STEPS[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(encoder::FPS_STEPS.size()) - 1))];
-    sl_fps->set_text(fps_text(st.fps));
-    _clear_preset();
-    _invalidate_preview();
-    _sync_readout();
+    const double fps = encoder::FPS_STEPS[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(encoder::FPS_STEPS.size()) - 1))];
+    sl_fps->set_text(fps_text(fps));
+    _cut.set_rate(fps);
 }
 
 void MainWindow::_on_quality_slider(int value)
 {
     if (_syncing)
         return;
-    st.quality = value;
     sl_q->set_text(QString::number(value));
-    _clear_preset();
-    _invalidate_preview();
-    _sync_readout();
+    _cut.set_quality(value);
 }
 
 void MainWindow::_ve_lai_khung_xem()

@@ -14,7 +14,6 @@
 #include "ui/widgets/o_nhap.h"
 #include "ui/widgets/preset_card.h"
 #include "ui/widgets/slider_row.h"
-#include "ui/widgets/timeline.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,20 +56,18 @@ void MainWindow::_sync_readout()
     sl_q->setEnabled(has);
     for (widgets::PresetCard* card : cards)
         card->set_off(!has);
-    timeline->set_speed(st.speed, st.reverse);
-    _sync_grade();  // the adjust column's size line follows the settings
 
     if (!has) {
         for (QLabel* value : std::as_const(rows))
             value->setText(QStringLiteral("—"));
         return;
     }
-    const double fps = info->fps > 0 ? info->fps : 25.0;
-    const int frames = timeline->sel_frames();
+    const double fps = _fps();
+    const int frames = _cut.sel_frames();
     const double secs = frames / fps;
-    const double out_secs = secs / std::max(0.05, st.speed);
+    const double out_secs = secs / st.played_speed();
 
-    rows[QStringLiteral("range")]->setText(_tc(timeline->in_f) + QStringLiteral(" → ") + _tc(timeline->out_f));
+    rows[QStringLiteral("range")]->setText(_tc(_cut.in_f()) + QStringLiteral(" → ") + _tc(_cut.out_f()));
     QString length = dur_text(frames, fps);
     if (std::abs(st.speed - 1.0) > 0.000001)
         length += QStringLiteral("  →  ") + dur_text(numbers::round_half_even(out_secs * fps), fps);
@@ -81,7 +78,7 @@ void MainWindow::_sync_readout()
     rows[QStringLiteral("speed")]->setText(speed);
     // Under a limit the build lands between nine tenths of it and all of it, whatever the estimate says.
     const std::int64_t limit = settings::fit_under();
-    const QString key = _preview_key();
+    const ExportJob key = _cut.job();
     const bool predicted = _predicted && _predicted->first == key;
     rows[QStringLiteral("est")]->setText(
         _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
@@ -89,7 +86,7 @@ void MainWindow::_sync_readout()
                                    {{QStringLiteral("limit"), vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB")}})
         : predicted      ? QStringLiteral("~ ") + human_size(_predicted->second)
                          : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
-    if (!_preview_fresh() && limit == 0 && !predicted && _predict_key != key) {
+    if (!_preview_fresh() && limit == 0 && !predicted && _predict_for != key) {
         if (!_predict_timer) {
             _predict_timer = new QTimer(this);
             _predict_timer->setSingleShot(true);
@@ -104,43 +101,42 @@ void MainWindow::_predict_size()
     // A build running takes the cores; the readout refreshes when it ends, and asks again.
     if (!info || export_thread)
         return;
-    const QString key = _preview_key();
-    if ((_predicted && _predicted->first == key) || _predict_key == key)
+    const ExportJob key = _cut.job();
+    if ((_predicted && _predicted->first == key) || _predict_for == key)
         return;
     if (_predict_job)
         _predict_job->cut_loose();
-    // Plain names, not a structured binding: the handlers below capture them.
-    const std::pair<double, double> span = _marked_span();
-    const double start = span.first;
-    const double duration = span.second;
-    encoder::Settings job = st;
-    job.engine = settings::engine();
-    const size_target::Window window = size_target::sample_window(start, duration, job);
-    // A failed sample leaves the rough figure in place.
+    // A window of the stretch stands in for it; a failed sample leaves the rough figure in place.
+    const double duration = key.duration;
+    ExportJob sampled = key;
+    sampled.settings.max_bytes = 0;  // a sample is one plain build
+    const size_target::Window window = size_target::sample_window(key.start, duration, sampled.settings);
+    sampled.start = window.from;
+    sampled.duration = window.length;
     QDir().mkpath(settings::folders().CACHE_DIR);
     const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
-    auto worker = std::make_shared<ExportThread>(info->path, sample, window.from, window.length, job, grade);
+    auto worker = std::make_shared<ExportThread>(sampled, sample);
     worker->set_threads(PREDICT_THREADS);
     ExportThread* const id = worker.get();
-    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, window, duration, job](const QString& path, qint64) {
+    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
         if (_predict_job.get() != id)
             return;
-        _predicted = std::pair(key, size_target::scaled_up(path, window, duration, job));
+        _predicted = std::pair(key, size_target::scaled_up(path, window, duration, sampled.settings));
         QFile::remove(path);
         _predict_job.reset();
-        _predict_key.clear();
+        _predict_for.reset();
         _sync_readout();
     });
     const auto ended = [this, id] {
         if (_predict_job.get() == id) {
             _predict_job.reset();
-            _predict_key.clear();
+            _predict_for.reset();
         }
     };
     connect(worker->sig(), &ExportSignals::failed, this, ended);
     connect(worker->sig(), &ExportSignals::cancelled, this, ended);
     _predict_job = worker;
-    _predict_key = key;
+    _predict_for = key;
     worker->start();
 }
 
@@ -163,13 +159,12 @@ void MainWindow::_remember_clip(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return;
-    const double rate = info && info->fps > 0 ? info->fps : 25.0;
-    _them_clip(path, clip_spec(st, timeline->sel_frames() / rate / std::max(0.05, st.speed)));
+    _them_clip(path, clip_spec(st, _cut.sel_frames() / _fps() / st.played_speed()));
 }
 
 void MainWindow::_ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds)
 {
-    _them_clip(path, clip_spec(job, seconds / std::max(0.05, job.speed)));
+    _them_clip(path, clip_spec(job, seconds / job.played_speed()));
 }
 
 void MainWindow::_them_clip(const QString& path, const QString& spec)

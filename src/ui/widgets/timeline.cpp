@@ -112,6 +112,15 @@ void Timeline::reset_trim()
     emit trimChanged();
 }
 
+void Timeline::show_range(int in, int out)
+{
+    if (in == in_f && out == out_f)
+        return;
+    in_f = in;
+    out_f = out;
+    update();
+}
+
 int Timeline::sel_frames() const
 {
     return std::max(1, out_f - in_f + 1);

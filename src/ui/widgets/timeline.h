@@ -43,8 +43,8 @@ public:
 
     explicit Timeline(QWidget* parent = nullptr);
 
-    // The clip's state. The clip control reads these and, when it restores an undo state, writes in_f and out_f
-    // and repaints.
+    // The clip's state. IN and OUT are the window's cut model's, shown here: a drag or a mark changes them here
+    // and says so with trimChanged; a range set elsewhere (undo, redo) comes back through show_range.
     int total = 1;  // frames in the clip; 1 means no clip
     int pos = 0;    // the playhead
     int in_f = 0;   // first frame of the range
@@ -63,6 +63,8 @@ public:
     void set_in(int frame, bool restart = false);
     void set_out(int frame, bool restart = false);
     void reset_trim();
+    // Shows a range set elsewhere; says nothing back.
+    void show_range(int in, int out);
     int sel_frames() const;
     int view_len() const;
     double max_zoom() const;

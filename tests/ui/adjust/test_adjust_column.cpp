@@ -325,7 +325,7 @@ private slots:
         // A built preview that matches: the readout gives its exact size.
         QDir().mkpath(QFileInfo(w->_preview_path).path());
         clips::text_file(w->_preview_path, QByteArray(5000, 'g'));
-        w->_preview_done = w->_preview_key();
+        w->_preview_done = w->_cut.job();
         w->_sync_readout();
         QVERIFY(!w->rows.value(QStringLiteral("est"))->text().startsWith(QStringLiteral("~ ")));
         if (how == QLatin1String("slider")) {

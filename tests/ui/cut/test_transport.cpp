@@ -102,8 +102,7 @@ private slots:
     {
         QFETCH(int, from);
         QVERIFY(open());
-        w->timeline->in_f = 20;
-        w->timeline->out_f = 60;
+        w->_cut.set_range(20, 60);
         w->seek(from);
         w->toggle_play();
         QVERIFY(w->playing);
@@ -121,8 +120,7 @@ private slots:
         QVERIFY(open());
         w->btn_loop->setChecked(false);
         QVERIFY(!w->loop);
-        w->timeline->in_f = 10;
-        w->timeline->out_f = 30;
+        w->_cut.set_range(10, 30);
         w->seek(10);
         w->toggle_play();
         QTRY_VERIFY_WITH_TIMEOUT(!w->playing, 4000);
@@ -134,8 +132,7 @@ private slots:
     {
         QVERIFY(open());
         QVERIFY(w->loop);
-        w->timeline->in_f = 10;
-        w->timeline->out_f = 20;
+        w->_cut.set_range(10, 20);
         w->seek(15);
         w->toggle_play();
         std::int64_t highest = 0;
@@ -151,7 +148,7 @@ private slots:
     {
         QVERIFY(open());
         w->btn_loop->setChecked(false);
-        w->timeline->out_f = 40;
+        w->_cut.set_range(w->_cut.in_f(), 40);
         w->seek(0);
         w->toggle_play();
         w->_play_t0 -= 100;  // the clock says the range is long over
@@ -294,8 +291,7 @@ private slots:
     void buttons_and_keys_drive_the_transport()
     {
         QVERIFY(open());
-        w->timeline->in_f = 10;
-        w->timeline->out_f = 80;
+        w->_cut.set_range(10, 80);
         w->video->setFocus();
         QTest::keyClick(w.get(), Qt::Key_End);
         QVERIFY(fixture::wait_for_frame(*w, 80));

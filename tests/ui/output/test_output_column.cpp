@@ -314,9 +314,8 @@ private slots:
         w->load(clip(320, 180, 100));
         w->timeline->set_out(out);
         w->timeline->set_in(in);
-        w->st.speed = speed;
-        w->st.reverse = reverse;
-        w->_sync_readout();
+        w->_cut.set_speed(speed);
+        w->_cut.set_reverse(reverse);
         QFETCH(QString, range);
         QFETCH(QString, length);
         QFETCH(QString, speed_text);
@@ -345,7 +344,7 @@ private slots:
         // A sampled build in the background replaces the rough figure, and lands near the real size.
         w->load(clip(640, 360, 75));
         w->_pick_preset(QStringLiteral("hd"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_preview_key(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
         const std::int64_t predicted = w->_predicted->second;
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(predicted));
 
@@ -363,7 +362,7 @@ private slots:
     void fit_under_is_kept_and_shown()
     {
         w->load(clip(320, 180, 10));
-        const QString key = w->_preview_key();
+        const ExportJob key = w->_cut.job();
         QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Off"));
         QVERIFY(!w->ed_fit->isVisible());
         QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
@@ -371,7 +370,7 @@ private slots:
         w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("8 MB")));
         QCOMPARE(settings::fit_under(), std::int64_t(8'000'000));
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 8 MB"));
-        QVERIFY(w->_preview_key() != key);
+        QVERIFY(w->_cut.job() != key);
 
         // A typed limit: a decimal comma reads as a point; what is not a size puts the last one back.
         w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
