@@ -3,6 +3,7 @@
 // does not grow with the length of the stretch.
 #include "core/av/av.h"
 #include "core/export/export_thread.h"
+#include "core/gif/gif_engine.h"
 #include "core/gif/gif_frames.h"
 #include "core/gif/gif_palette.h"
 #include "core/gif/gif_remap.h"
@@ -111,16 +112,21 @@ private slots:
         QTest::addColumn<bool>("reverse");
         QTest::addColumn<double>("speed");
         QTest::addColumn<bool>("graded");
-        QTest::newRow("forwards") << false << 1.0 << false;
-        QTest::newRow("reversed") << true << 1.0 << false;
-        QTest::newRow("graded at half speed") << false << 0.5 << true;
+        QTest::addColumn<QSize>("size");
+        // Small pictures are kept on disk for one pass; larger ones are decoded twice, skimmed for the palette.
+        QTest::newRow("forwards") << false << 1.0 << false << QSize(320, 180);
+        QTest::newRow("forwards, decoded twice") << false << 1.0 << false << QSize(960, 540);
+        QTest::newRow("reversed") << true << 1.0 << false << QSize(320, 180);
+        QTest::newRow("graded at half speed") << false << 0.5 << true << QSize(320, 180);
     }
     void same_bytes_on_any_number_of_threads()
     {
         QFETCH(bool, reverse);
         QFETCH(double, speed);
         QFETCH(bool, graded);
-        encoder::Settings settings = ours({320, 180}, 25, 70);
+        QFETCH(QSize, size);
+        QVERIFY((std::uint64_t(size.width()) * size.height() * 3 * 30 > gif::Engine::SPOOL_BYTES) == (size.width() > 320));
+        encoder::Settings settings = ours(size, 25, 70);
         settings.reverse = reverse;
         settings.speed = speed;
         grade::Grade look;
@@ -154,6 +160,7 @@ private slots:
                  QString());
         const encoder::Settings settings = ours({1280, 720}, 25, 70);
         QVERIFY(gif::Histogram::stride(30, {1280, 720}) > 1);
+        QVERIFY(std::uint64_t(1280) * 720 * 3 * 30 > gif::Engine::SPOOL_BYTES);  // decoded twice
         QCOMPARE(export_with(mjpeg, out(QStringLiteral("riêng lẻ.gif")), 0.4, 1.2, settings), QString());
         QCOMPARE(export_with(h264, out(QStringLiteral("không mất.gif")), 0.4, 1.2, settings), QString());
         QVERIFY(contents(out(QStringLiteral("riêng lẻ.gif"))) == contents(out(QStringLiteral("không mất.gif"))));

@@ -320,8 +320,12 @@ private slots:
         const QString gif = _dir.filePath(QStringLiteral("không đủ chỗ.gif"));
         const Run result = run({"--export", _clip, "-o", gif}, {}, {.file_kb = 1});
         QVERIFY2(result.code == 2, qPrintable(result.lines.join(QLatin1Char(10)) + result.errors.join(QLatin1Char(10))));
-        const QString where = QStringLiteral("Error: Không ghi được %1").arg(QFileInfo(_dir.path()).absoluteFilePath());
-        QVERIFY2(result.errors.join('\n').contains(where), qPrintable(result.errors.join('\n')));
+        // A short stretch keeps its pictures in a temporary file first, which meets the limit before the GIF.
+        const QString said = result.errors.join('\n');
+        const auto names = [&said](const QString& folder) {
+            return said.contains(QStringLiteral("Error: Không ghi được %1/").arg(QFileInfo(folder).absoluteFilePath()));
+        };
+        QVERIFY2(names(_dir.path()) || names(QDir::tempPath()), qPrintable(said));
         QVERIFY(!QFileInfo::exists(gif));
         QCOMPARE(QDir(_dir.path()).entryList({QStringLiteral("không đủ chỗ*")}, QDir::Files | QDir::Hidden), QStringList{});
     }

@@ -92,7 +92,10 @@ CodecContext open_decoder(const AVStream* stream, Threading threading)
     check(avcodec_parameters_to_context(context.get(), stream->codecpar));
     context->pkt_timebase = stream->time_base;
     context->thread_count = threading.count;
-    context->thread_type = threading.type;
+    const AVCodecDescriptor* kind = avcodec_descriptor_get(stream->codecpar->codec_id);
+    const bool slices = threading.intra_in_slices && kind && (kind->props & AV_CODEC_PROP_INTRA_ONLY) &&
+                        (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS);
+    context->thread_type = slices ? FF_THREAD_SLICE : threading.type;
     check(avcodec_open2(context.get(), codec, nullptr));
     return context;
 }

@@ -79,6 +79,9 @@ int first_video_stream(const AVFormatContext* format);
 struct Threading {
     int count = 0;                                  // 0: FFmpeg picks
     int type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    // An intra-only stream whose decoder can split a picture decodes in slices alone: as fast there, and it
+    // holds one picture instead of one for each frame thread.
+    bool intra_in_slices = false;
 };
 
 // The decoder for a stream's codec; throws AvError saying the codec is not supported when FFmpeg has none.

@@ -286,7 +286,7 @@ struct ExportThread::Pipeline {
     // beside the stages after it, which share the same cores.
     av::Source open() const
     {
-        return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type});
+        return av::open_source(job._source, {std::min(job._threads, DECODER_THREADS), av::Threading{}.type, true});
     }
 
     // Fails when nothing was fed; otherwise the stretch fed ends where the stretch does (a frame that claims

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <set>
+#include <tuple>
 
 namespace size_target {
 
@@ -55,13 +58,6 @@ std::vector<std::pair<double, int>> ladder(const encoder::Settings& wanted)
     return out;
 }
 
-// The settings everything else gives way to: the least quality, frame rate and height of the ladder.
-encoder::Settings smallest_of(const encoder::Settings& wanted)
-{
-    const auto [fps, height] = ladder(wanted).back();
-    return with(wanted, fps, height, LEAST_QUALITY);
-}
-
 std::int64_t scaled(std::int64_t bytes, int from_quality, int to_quality)
 {
     return static_cast<std::int64_t>(std::llround(static_cast<double>(bytes) * size_share(to_quality) /
@@ -74,16 +70,22 @@ public:
     bool empty() const { return _points.empty(); }
     bool has(int quality) const { return _points.count(quality) != 0; }
     void add(int quality, std::int64_t bytes) { _points[quality] = std::max<std::int64_t>(1, bytes); }
-    // A whole export's size at a quality: once there is one, sizes follow from it along the measured share
-    // of quality, and once there are two, through them.
+    // A whole export's size at a quality: once there is one, sizes follow from it along the clip's own
+    // curve through its samples (along the share measured over the benchmark's clips while there is only
+    // one sample), and once there are two, through them.
     void calibrate(int quality, std::int64_t bytes) { _whole[quality] = std::max<std::int64_t>(1, bytes); }
 
     std::int64_t estimate(int quality) const
     {
         if (_whole.empty())
             return std::llround(raw(quality));
-        if (_whole.size() == 1)
-            return scaled(_whole.begin()->second, _whole.begin()->first, quality);
+        if (_whole.size() == 1) {
+            const auto [at, bytes] = *_whole.begin();
+            // A sample runs high or low by a share that stays much the same from one quality to the next.
+            if (_points.size() >= 2)
+                return std::llround(raw(quality) * double(bytes) / raw(at));
+            return scaled(bytes, at, quality);
+        }
         // Through the two whole exports nearest to it: the samples are noisier than the steps between them.
         auto second = _whole.lower_bound(quality);
         if (second == _whole.end())
@@ -248,6 +250,12 @@ std::int64_t Predictor::bytes(const encoder::Settings& settings)
     return bytes;
 }
 
+encoder::Settings smallest(const encoder::Settings& wanted)
+{
+    const auto [fps, height] = ladder(wanted).back();
+    return with(wanted, fps, height, LEAST_QUALITY);
+}
+
 Plan choose(const encoder::Settings& wanted, std::int64_t limit,
             const std::function<std::int64_t(const encoder::Settings&)>& predict)
 {
@@ -265,7 +273,7 @@ Plan choose(const encoder::Settings& wanted, std::int64_t limit,
     if (std::optional<Plan> plan = at_best(rungs.front().first, rungs.front().second))
         return *plan;
     // The smallest settings next: when they do not fit, nothing between needs measuring.
-    const encoder::Settings least = smallest_of(wanted);
+    const encoder::Settings least = smallest(wanted);
     const std::int64_t least_bytes = predict(least);
     if (least_bytes > limit)
         return {least, least_bytes, false};
@@ -301,12 +309,12 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
             sample(with(at, at.fps, at.height, std::max(wanted.quality, LEAST_QUALITY)));
         return rung.estimate(at.quality);
     };
-    // How bytes follow quality differs from clip to clip: the quality chosen is sampled too, and so is the
-    // least quality of a frame rate or height given up, before the plan is trusted.
+    // How bytes follow quality differs from clip to clip: one more sample before the plan is trusted, at
+    // the least quality of a frame rate or height given up on a guess, else at the quality chosen. Every
+    // sample costs its decoding from a key frame; the whole export corrects what is left.
     Plan plan = choose(wanted, limit, predict);
-    const std::vector<std::pair<double, int>> rungs = ladder(wanted);
-    for (int more = 0; more < 2 && plan.fits; ++more) {
-        // A frame rate or height given up on a guess is measured at its least quality first.
+    if (plan.fits) {
+        const std::vector<std::pair<double, int>> rungs = ladder(wanted);
         const auto found = std::find(rungs.begin(), rungs.end(), std::pair(plan.settings.fps, plan.settings.height));
         const auto unsure = std::find_if(rungs.begin(), found, [&](const std::pair<double, int>& rung) {
             return !rung_of(with(wanted, rung.first, rung.second, LEAST_QUALITY)).has(LEAST_QUALITY);
@@ -315,43 +323,75 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
             sample(with(wanted, unsure->first, unsure->second, LEAST_QUALITY));
         else if (!rung_of(plan.settings).has(plan.settings.quality))
             sample(plan.settings);
-        else
-            break;
         plan = choose(wanted, limit, predict);
     }
     if (!plan.fits)
         too_big(limit, plan.predicted);
 
-    // Written beside the destination and moved into place once it fits.
+    // Each try is written beside the destination; the largest under the limit is kept and moved into place.
     const QFileInfo target(destination);
-    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.gif").arg(target.completeBaseName())));
-    if (!file.open())
-        throw vellumo::write_failed(file.fileTemplate(), 0, file.errorString());
-    file.close();
-
-    for (int attempt = 0;; ++attempt) {
-        const std::int64_t bytes = encode(file.fileName(), start, duration, plan.settings);
-        const bool under = bytes <= limit;
-        const bool roomy = bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
-                           plan.settings.quality < 100;
-        // One correction from the measured size is the rule; more only while the last one missed the band,
-        // each between the two nearest sizes measured.
-        if ((under && (!roomy || attempt >= 3)) || attempt >= 4) {
-            if (!under)
-                too_big(limit, bytes);
-            if (QFile::exists(destination) && !QFile::remove(destination))
-                throw vellumo::write_failed(destination, 0, QFile(destination).errorString());
-            if (!file.rename(destination))
-                throw vellumo::write_failed(destination, 0, file.errorString());
-            file.setAutoRemove(false);
-            // A temporary file is the owner's alone; the GIF gets what a new file gets.
-            QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
-            return plan.settings;
+    const auto beside = [&target] {
+        auto file = std::make_unique<QTemporaryFile>(
+            target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.gif").arg(target.completeBaseName())));
+        if (!file->open())
+            throw vellumo::write_failed(file->fileTemplate(), 0, file->errorString());
+        file->close();
+        return file;
+    };
+    std::unique_ptr<QTemporaryFile> kept;
+    encoder::Settings kept_settings = plan.settings;
+    std::int64_t kept_bytes = 0;
+    std::int64_t last_bytes = plan.predicted;
+    std::set<std::tuple<double, int, int>> tried;
+    const auto of = [](const encoder::Settings& at) { return std::tuple(at.fps, at.height, at.quality); };
+    // The least quality whose whole try came out above the limit at the frame rate and height of `at`.
+    std::map<std::pair<double, int>, int> least_over;
+    // One correction from the measured size is the rule; more only while the last one missed the band, each
+    // between the two nearest sizes measured. When the choice comes back to settings already made, the band
+    // lies within a steep step of the scale (a palette past a power of two costs a bit a code): one try
+    // halfway between the quality kept and the least one above the limit, if any lies between.
+    for (int attempt = 0; attempt < 5 && plan.fits; ++attempt) {
+        if (!tried.insert(of(plan.settings)).second) {
+            const auto over = kept ? least_over.find({kept_settings.fps, kept_settings.height}) : least_over.end();
+            const bool low = kept_bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit));
+            if (!low || over == least_over.end() || over->second - kept_settings.quality < 2)
+                break;
+            plan.settings = kept_settings;
+            plan.settings.quality = (kept_settings.quality + over->second) / 2;
+            if (!tried.insert(of(plan.settings)).second)
+                break;
         }
-        rung_of(plan.settings).calibrate(plan.settings.quality, bytes);
+        std::unique_ptr<QTemporaryFile> file = beside();
+        last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        if (last_bytes > limit) {
+            const auto [at, inserted] = least_over.try_emplace({plan.settings.fps, plan.settings.height}, plan.settings.quality);
+            if (!inserted)
+                at->second = std::min(at->second, plan.settings.quality);
+        }
+        const bool under = last_bytes <= limit;
+        if (under && last_bytes > kept_bytes) {
+            kept = std::move(file);
+            kept_settings = plan.settings;
+            kept_bytes = last_bytes;
+        }
+        const bool roomy = last_bytes < static_cast<std::int64_t>(LOWEST_SHARE * static_cast<double>(limit)) &&
+                           plan.settings.quality < 100;
+        if (under && !roomy)
+            break;
+        rung_of(plan.settings).calibrate(plan.settings.quality, last_bytes);
         plan = choose(wanted, limit, predict);
     }
+    if (!kept)
+        too_big(limit, plan.fits ? last_bytes : plan.predicted);
+    if (QFile::exists(destination) && !QFile::remove(destination))
+        throw vellumo::write_failed(destination, 0, QFile(destination).errorString());
+    if (!kept->rename(destination))
+        throw vellumo::write_failed(destination, 0, kept->errorString());
+    kept->setAutoRemove(false);
+    // A temporary file is the owner's alone; the GIF gets what a new file gets.
+    QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther);
+    return kept_settings;
 }
 
 }  // namespace size_target

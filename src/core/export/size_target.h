@@ -83,6 +83,10 @@ Plan choose(const encoder::Settings& wanted, std::int64_t limit,
 inline constexpr int LEAST_QUALITY = 10;
 inline constexpr int LEAST_HEIGHT = 240;
 
+// The settings everything else gives way to, from `wanted`: the least quality, frame rate and height the
+// size target tries. When these cannot fit under a limit, nothing can.
+encoder::Settings smallest(const encoder::Settings& wanted);
+
 // Chooses, exports into `destination` and, when the file came out above the limit or below nine tenths of
 // it, chooses again from what it measured and exports once more. Nothing is left at `destination` when
 // the limit cannot be met: throws vellumo::Error naming the smallest size reachable (`err.over_limit`).

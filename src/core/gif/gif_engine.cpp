@@ -21,6 +21,8 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
     : _workers(threads),
       _size(size),
       _reverse(options.reverse),
+      _spooling(_reverse || std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
+                                    std::uint64_t(size.height()) * 3 <= SPOOL_BYTES),
       _strength(options.diffusion),
       _keep(options.stillness),
       _grain(options.grain),
@@ -46,14 +48,14 @@ Engine::~Engine()
 void Engine::take(int pass, std::function<QImage()> picture)
 {
     const std::int64_t index = _taken++;
-    if (pass == 0 && !_reverse && index % _stride != 0)
+    if (pass == 0 && !_spooling && index % _stride != 0)
         return;
     _pending.emplace_back(index, _workers.submit(std::move(picture)));
     // A little under half the threads converting while the others remap and compress keeps them all busy;
     // each frame in flight holds its picture and its decoded frame, so more only cost memory (measured: two
     // more frames, 14 MB more at 1080p ProRes, no faster). The palette pass's samples come far apart, and
     // each goes on to the histogram when the next comes, so that the last is added soon after the pass.
-    const int in_flight = pass == 0 && !_reverse ? 1 : std::max(1, _workers.count() / 2 - 1);
+    const int in_flight = pass == 0 && !_spooling ? 1 : std::max(1, _workers.count() / 2 - 1);
     while (static_cast<int>(_pending.size()) > in_flight)
         use_oldest(pass);
 }
@@ -80,7 +82,7 @@ void Engine::use_oldest(int pass)
                              _histogram.add(picture);
                          }).share();
     }
-    if (_reverse)
+    if (_spooling)
         spool(picture);
 }
 
@@ -118,8 +120,8 @@ void Engine::finish()
     errno = 0;
     if (_spool && !_spool->flush())
         throw vellumo::write_failed(_spool->fileName(), errno != 0 ? errno : EIO);
-    for (std::int64_t i = _spooled - 1; i >= 0; --i)
-        write(unspool(i));
+    for (std::int64_t i = 0; i < _spooled; ++i)
+        write(unspool(_reverse ? _spooled - 1 - i : i));
     _writer.finish();
 }
 
@@ -132,7 +134,7 @@ void Engine::write(const QImage& picture)
 void Engine::spool(const QImage& picture)
 {
     if (!_spool) {
-        _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-reverse-XXXXXX.rgb")));
+        _spool.emplace(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-frames-XXXXXX.rgb")));
         errno = 0;
         if (!_spool->open())
             throw vellumo::write_failed(_spool->fileTemplate(), errno, _spool->errorString());

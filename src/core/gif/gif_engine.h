@@ -1,7 +1,8 @@
 // Vellumo's own GIF engine: one palette for the whole stretch from a histogram of a budget of its frames,
 // then every frame remapped, dithered and written in order. Forwards it takes the stretch twice (the first
-// time for the palette, the second to write), so memory does not grow with the stretch's length; reversed it
-// takes it once and keeps the frames in a temporary file, which it then reads from the end.
+// time for the palette, the second to write), so memory does not grow with the stretch's length; reversed, or
+// when the stretch's pictures are few enough to keep on disk for a moment, it takes it once and keeps the
+// frames in a temporary file, which it then reads back (from the end when reversed).
 #pragma once
 
 #include "core/gif/gif_frames.h"
@@ -41,7 +42,10 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // How many times the caller goes through the stretch.
-    int passes() const { return _reverse ? 1 : 2; }
+    int passes() const { return _spooling ? 1 : 2; }
+    // The pictures a forward stretch may keep in its temporary file instead of being decoded twice: a
+    // sampled pass of the size target, a short GIF.
+    static constexpr std::uint64_t SPOOL_BYTES = 32ull << 20;
     // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
     std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
@@ -70,6 +74,7 @@ private:
     Workers _workers;  // first in, last out: everything below may still have work queued on it
     QSize _size;
     bool _reverse;
+    bool _spooling;  // one pass through the stretch, its pictures kept in a temporary file
     double _strength;
     double _keep;
     double _grain;

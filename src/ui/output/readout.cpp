@@ -76,17 +76,21 @@ void MainWindow::_sync_readout()
     if (st.reverse)
         speed += QStringLiteral("  ·  ") + i18n::t(QStringLiteral("misc.reverse_tag"));
     rows[QStringLiteral("speed")]->setText(speed);
-    // Under a limit the build lands between nine tenths of it and all of it, whatever the estimate says.
+    // Under a limit the build lands between nine tenths of it and all of it, unless even the smallest
+    // settings, which the prediction is then made for, stay above it.
     const std::int64_t limit = settings::fit_under();
     const ExportJob key = _cut.job();
     const bool predicted = _predicted && _predicted->first == key;
+    const QString limit_text = vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB");
     rows[QStringLiteral("est")]->setText(
         _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
-        : limit > 0      ? i18n::t(QStringLiteral("side.fit_est"),
-                                   {{QStringLiteral("limit"), vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB")}})
-        : predicted      ? QStringLiteral("~ ") + human_size(_predicted->second)
-                         : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
-    if (!_preview_fresh() && limit == 0 && !predicted && _predict_for != key) {
+        : limit > 0 && predicted && _predicted->second > limit
+            ? i18n::t(QStringLiteral("side.fit_cannot"),
+                      {{QStringLiteral("limit"), limit_text}, {QStringLiteral("smallest"), human_size(_predicted->second)}})
+        : limit > 0 ? i18n::t(QStringLiteral("side.fit_est"), {{QStringLiteral("limit"), limit_text}})
+        : predicted ? QStringLiteral("~ ") + human_size(_predicted->second)
+                    : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
+    if (!_preview_fresh() && !predicted && _predict_for != key) {
         if (!_predict_timer) {
             _predict_timer = new QTimer(this);
             _predict_timer->setSingleShot(true);
@@ -110,6 +114,9 @@ void MainWindow::_predict_size()
     const double duration = key.duration;
     ExportJob sampled = key;
     sampled.settings.max_bytes = 0;  // a sample is one plain build
+    // Under a limit what matters before the build is whether anything fits at all.
+    if (key.settings.max_bytes > 0)
+        sampled.settings = size_target::smallest(sampled.settings);
     const size_target::Window window = size_target::sample_window(key.start, duration, sampled.settings);
     sampled.start = window.from;
     sampled.duration = window.length;

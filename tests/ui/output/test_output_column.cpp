@@ -394,6 +394,26 @@ private slots:
         QVERIFY(!w->ed_fit->isVisible());
     }
 
+    void a_limit_nothing_fits_under_is_said_before_the_build()
+    {
+        w->load(clip(640, 360, 75));
+        QLabel* const size = w->rows[QStringLiteral("est")];
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
+        type_into(w->ed_fit, QStringLiteral("1K"));
+        QCOMPARE(size->text(), QStringLiteral("≤ 0,001 MB"));
+        // The sampled build is made at the smallest settings the size target would try: when even those
+        // stay above the limit, the readout says so.
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
+        QVERIFY(w->_predicted->second > 1000);
+        QCOMPARE(size->text(), QStringLiteral("Can’t fit under 0,001 MB: smallest ~ ") + app::human_size(w->_predicted->second));
+
+        // A limit they meet keeps the band's promise.
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("25 MB")));
+        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
+        QCOMPARE(size->text(), QStringLiteral("≤ 25 MB"));
+        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Off")));
+    }
+
     void board_entry_spec_data()
     {
         QTest::addColumn<double>("speed");
