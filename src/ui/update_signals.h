@@ -1,7 +1,8 @@
-// The signal carrier of the update check and install workers. It is created on the interface thread; a worker
-// only emits, and Qt's queued connections deliver each signal on the interface thread.
+// The signal carrier of the update check and install workers, made on the interface thread like every
+// worker's: a worker posts each emission, which happens there.
 #pragma once
 
+#include "core/base/worker.h"
 #include "platform/updater.h"
 
 #include <QObject>
@@ -10,11 +11,8 @@
 
 namespace app {
 
-class UpdateSignals : public QObject {
+class UpdateSignals : public WorkerSignals {
     Q_OBJECT
-
-public:
-    using QObject::QObject;
 
 signals:
     // The check's answer: the updater::Release found (an invalid value when none) and, when the check failed,

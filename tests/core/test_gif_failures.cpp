@@ -2,6 +2,7 @@
 // (an allocation that failed as "out of memory"), every task still queued runs out before the engine goes,
 // and a size whose frames cannot fit in memory is refused before anything starts.
 #include "core/base/error.h"
+#include "core/export/export_sink.h"
 #include "core/export/export_thread.h"
 #include "core/gif/gif_engine.h"
 #include "core/gif/gif_memory.h"
@@ -45,7 +46,7 @@ private slots:
         std::atomic<int> made{0};
         QString key;
         {
-            gif::Engine engine(gif, size, settings, 12, gif_timing::Timing::of(settings.fps, 12 / settings.fps), threads);
+            gif::Engine engine(gif, size, engine_options(settings), 12, gif_timing::Timing::of(settings.fps, 12 / settings.fps), threads);
             try {
                 for (int i = 0; i < 12; ++i) {
                     engine.take(0, [&made, i, failing, null_picture, size]() -> QImage {

@@ -1,6 +1,6 @@
 // The background export worker: cuts a stretch of a video into a looping GIF with one palette for the
-// whole stretch, through Vellumo's own engine or FFmpeg's filter graphs (the settings' `engine`),
-// optionally graded on the way by the preview's own `render`.
+// whole stretch, through the sink the settings' `engine` names (export_sink.h: Vellumo's own engine or FFmpeg's
+// palette filters), optionally graded on the way by the preview's own `render`.
 #pragma once
 
 #include "core/base/encoder.h"
@@ -51,6 +51,9 @@ public:
     void run();
     // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
     void cancel();
+    // On the carrier's thread: cancels and cuts the carrier, so that nothing of this worker arrives any
+    // more, not even what is already on its way. The owner then lets it end on its own.
+    void cut_loose();
     bool is_cancelled() const { return _cancel; }
 
     // Frames the GIF will have: one each output interval of the stretch's time at its speed, the first
@@ -77,6 +80,7 @@ public:
 private:
     struct Pipeline;
     friend struct Pipeline;
+    struct Cancelled {};
 
     void execute();
     qint64 export_gif();

@@ -16,19 +16,19 @@ extern "C" {
 
 namespace gif {
 
-Engine::Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
+Engine::Engine(const QString& destination, QSize size, const Options& options, std::int64_t frames,
                const gif_timing::Timing& timing, int threads)
     : _workers(threads),
       _size(size),
-      _reverse(settings.reverse),
+      _reverse(options.reverse),
       _spooling(std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
                                     std::uint64_t(size.height()) * 3 <= SPOOL_BYTES),
-      _strength(settings.diffusion()),
-      _keep(settings.stillness()),
-      _grain(settings.grain()),
-      _budget(settings.error_budget()),
+      _strength(options.diffusion),
+      _keep(options.stillness),
+      _grain(options.grain),
+      _budget(options.error_budget),
       _stride(Histogram::stride(frames, size)),
-      _histogram(settings.palette_size()),
+      _histogram(options.colours),
       _writer(destination, size, timing, _workers)
 {
 #ifdef __GLIBC__

@@ -5,7 +5,6 @@
 // frames in a temporary file, which it then reads back (from the end when reversed).
 #pragma once
 
-#include "core/base/encoder.h"
 #include "core/gif/gif_frames.h"
 #include "core/gif/gif_palette.h"
 #include "core/gif/gif_remap.h"
@@ -22,11 +21,21 @@
 
 namespace gif {
 
+// How the engine makes a GIF; an export fills them from its settings (engine_options, export_sink.h).
+struct Options {
+    bool reverse = false;  // the stretch is written last frame first
+    int colours = 255;     // of the palette, 24..255
+    double diffusion = 0;  // share of each pixel's error passed on to its neighbours
+    double stillness = 0;  // levels farther than the best colour the colour on screen may be and stay
+    double grain = 0;      // largest change of a pixel between frames, in levels, smoothed over time
+    double error_budget = 0;  // levels of RGB a pixel may stray for longer strings to compress
+};
+
 class Engine {
 public:
     // Opens the output (throws vellumo::Error when it cannot be written). `frames` is how many frames the
     // stretch should give, shown as `timing` says; `threads` work besides the caller.
-    Engine(const QString& destination, QSize size, const encoder::Settings& settings, std::int64_t frames,
+    Engine(const QString& destination, QSize size, const Options& options, std::int64_t frames,
            const gif_timing::Timing& timing, int threads);
     ~Engine();
     Engine(const Engine&) = delete;

@@ -2,6 +2,7 @@
 
 #include "core/av/av.h"
 #include "core/base/blocking_queue.h"
+#include "core/base/worker.h"
 
 #include <QSize>
 #include <algorithm>
@@ -311,7 +312,9 @@ void PlaybackEngine::start()
 {
     if (!_worker)
         return;
-    std::thread([worker = std::move(_worker), generation = _gen] { worker->run(generation); }).detach();
+    worker::start("vellumo-play", [worker = std::shared_ptr<Worker>(std::move(_worker)), generation = _gen] {
+        worker->run(generation);
+    });
 }
 
 int PlaybackEngine::seek(std::int64_t index, bool then_play)

@@ -97,9 +97,7 @@ void MainWindow::_batch_xong(const QString& job, const QString& written, const Q
 void MainWindow::_batch_dung()
 {
     if (_batch_thread) {
-        _batch_thread->cancel();
-        _batch_thread->sig()->disconnect(this);
-        _batch_thread->sig()->disconnect(batch);
+        _batch_thread->cut_loose();
         _bo_lai.append(_batch_thread);
         _batch_thread.reset();
     }

@@ -134,8 +134,7 @@ void AheadBuild::_cancel()
     if (!_worker)
         return;
     // Cut loose: it winds down on its own thread, which keeps it alive, and removes its partial file.
-    _worker->cancel();
-    QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
+    _worker->cut_loose();
     _worker.reset();
 }
 

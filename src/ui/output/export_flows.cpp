@@ -237,8 +237,7 @@ void MainWindow::_huy_ngay()
 {
     if (!export_thread)
         return;
-    export_thread->cancel();
-    QObject::disconnect(export_thread->sig(), nullptr, this, nullptr);
+    export_thread->cut_loose();
     _bo_lai.removeIf([](const std::shared_ptr<ExportThread>& old) { return old.use_count() == 1; });
     _bo_lai.append(export_thread);
     _end_render();

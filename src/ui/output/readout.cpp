@@ -110,10 +110,8 @@ void MainWindow::_predict_size()
     const ExportJob key = _cut.job();
     if ((_predicted && _predicted->first == key) || _predict_for == key)
         return;
-    if (_predict_job) {
-        QObject::disconnect(_predict_job->sig(), nullptr, this, nullptr);
-        _predict_job->cancel();
-    }
+    if (_predict_job)
+        _predict_job->cut_loose();
     // A window of the stretch stands in for it; a failed sample leaves the rough figure in place.
     const double duration = key.duration;
     ExportJob sampled = key;

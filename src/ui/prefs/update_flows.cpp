@@ -63,12 +63,17 @@ void MainWindow::check_update(bool manual)
     connect(carrier.get(), &UpdateSignals::result, this,
             [this, manual](const QVariant& found, const QString& error) { _on_update_result(found, error, manual); });
     worker::start("vellumo-update", [carrier] {
+        QVariant found;
+        QString error;
         try {
             const std::optional<updater::Release> release = updater::latest();
-            emit carrier->result(release ? QVariant::fromValue(*release) : QVariant(), QString());
+            if (release)
+                found = QVariant::fromValue(*release);
         } catch (const std::exception& failure) {
-            emit carrier->result(QVariant(), failure_text(failure));
+            error = failure_text(failure);
         }
+        UpdateSignals* const sig = carrier.get();
+        carrier->post([sig, found, error] { emit sig->result(found, error); });
     });
     // A failed check counts for the daily schedule too.
     updater::mark_checked();
@@ -133,13 +138,14 @@ void MainWindow::_install_update(const QString& url)
     connect(carrier.get(), &UpdateSignals::done, this, &MainWindow::_on_install_done);
     connect(carrier.get(), &UpdateSignals::failed, this, &MainWindow::_on_install_failed);
     worker::start("vellumo-install", [carrier, url] {
+        UpdateSignals* const sig = carrier.get();
         try {
-            updater::install(url, [carrier](qint64 done, qint64 total) {
-                emit carrier->progress(done, total);
+            updater::install(url, [carrier, sig](qint64 done, qint64 total) {
+                carrier->post([sig, done, total] { emit sig->progress(done, total); });
             });
-            emit carrier->done();
+            carrier->post([sig] { emit sig->done(); });
         } catch (const std::exception& failure) {
-            emit carrier->failed(failure_text(failure));
+            carrier->post([sig, text = failure_text(failure)] { emit sig->failed(text); });
         }
     });
 }
