@@ -1,7 +1,7 @@
 // GIF export against the ffmpeg tool running the same filter chain on the same stretch, side by side.
 // Every run is a child process, so wall time and peak resident memory are measured the same way for both.
 #include "core/av/av.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/export/export_thread.h"
 #include "core/base/numbers.h"
 #include "looks.h"

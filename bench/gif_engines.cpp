@@ -3,7 +3,7 @@
 // child process, so wall time and peak resident memory are measured alike; the pictures are scored with
 // FFmpeg's ssim and psnr filters against the same frames scaled the same way.
 #include "core/av/av.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/export/export_thread.h"
 #include "core/base/numbers.h"
 #include "measure.h"

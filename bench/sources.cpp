@@ -2,7 +2,7 @@
 // decoding as displayed, the view's playback, the proxy build and a GIF export, each beside the ffmpeg tool
 // running the same filters on the same clip, in one run.
 #include "core/av/av.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/export/export_thread.h"
 #include "core/preview/playback.h"
 #include "core/base/processor_budget.h"

@@ -1,6 +1,6 @@
 #include "sheet_controls.h"
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "presentation/icons.h"
 #include "presentation/theme.h"
 #include "sheet_parts.h"

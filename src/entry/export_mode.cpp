@@ -2,7 +2,7 @@
 #include "arguments.h"
 #include "console.h"
 #include "exact_output.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/base/error.h"
 #include "core/base/file_checks.h"
 #include "core/export/export_job.h"

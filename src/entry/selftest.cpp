@@ -1,7 +1,7 @@
 // "--selftest <file>": proves on this machine that the build probes video, reads its frame table and
 // writes a GIF end to end.
 #include "console.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/base/error.h"
 #include "core/export/export_thread.h"
 #include "core/av/media.h"

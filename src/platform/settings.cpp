@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // values for this run. Used from the interface thread; thumb_path and folders() may be called from any.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "settings_folders.h"
 #include "settings_json.h"
 

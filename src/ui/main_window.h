@@ -3,7 +3,7 @@
 // top_bar.cpp, clip_strip.cpp, bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/export/export_thread.h"
 #include "core/grade/grade.h"
 #include "core/av/media.h"

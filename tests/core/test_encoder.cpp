@@ -1,6 +1,6 @@
 // Export settings and presets: palette and dither, size rounding, rate steps, preset sizes, the rough file
 // size and the default output name.
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "presentation/i18n.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // Every part of the program that makes a picture (capture, view, tiles, reverse cache, proxy, both GIF
 // engines) shows what the ffmpeg tool shows with the filters that fix them; progressive SDR sources get none.
 #include "core/av/av.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/av/media.h"
 #include "support/clips.h"
 #include "support/every_picture.h"

@@ -3,7 +3,7 @@
 // the ffmpeg tool shows, so that the preview and the GIF show the source as it is meant to be seen.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 
 #include <QImage>
 #include <QList>

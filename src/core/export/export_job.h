@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/av/media.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/grade/grade.h"
 
 #include <QString>

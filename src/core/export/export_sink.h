@@ -4,7 +4,7 @@
 // filters after a grade baked in by the preview's own `render`, and Vellumo's engine.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/av/filter_graph.h"
 #include "core/gif/gif_engine.h"
 #include "core/gif/gif_timing.h"

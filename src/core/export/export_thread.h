@@ -3,7 +3,7 @@
 // palette filters), optionally graded on the way by the preview's own `render`.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/base/error.h"
 #include "core/export/export_job.h"
 #include "core/gif/gif_timing.h"

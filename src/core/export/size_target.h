@@ -2,7 +2,7 @@
 // from a sampled pass, and the one function that picks the settings with the best picture under the limit.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 
 #include <QString>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/av/media.h"
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/export/export_job.h"
 #include "core/grade/grade.h"
 

@@ -2,7 +2,7 @@
 // a new language takes effect.
 #include "ui/main_window.h"
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "platform/settings.h"
 #include "platform/updater.h"
 #include "presentation/i18n.h"

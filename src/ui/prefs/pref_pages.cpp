@@ -2,7 +2,7 @@
 // setting the moment it changes.
 #include "pref_pages.h"
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/base/error.h"
 #include "core/base/identity.h"
 #include "core/base/numbers.h"

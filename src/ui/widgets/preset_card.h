@@ -2,7 +2,7 @@
 // The boxed layout is the one of the output controls; the row layout adds the index as a key at the right.
 #pragma once
 
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 
 #include <QFrame>
 

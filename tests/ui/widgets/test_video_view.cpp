@@ -1,6 +1,6 @@
 // The video view: shrinking and grading of the frames it is handed, fast mode, the crop box (grips, drags,
 // keys, cursors), drops, the flash and what it paints.
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 #include "core/base/file_checks.h"
 #include "presentation/i18n.h"
 #include "presentation/theme.h"

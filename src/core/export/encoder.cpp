@@ -1,4 +1,4 @@
-#include "core/base/encoder.h"
+#include "core/export/encoder.h"
 
 #include "core/base/file_checks.h"
 #include "core/base/numbers.h"
