@@ -625,6 +625,9 @@ private slots:
     // anything is written.
     void export_mode_refuses_a_size_too_big_for_memory()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves its shadow memory at start: the program cannot start under an address-space cap");
+#endif
         const QString source = _dir.filePath(QStringLiteral("8K.mp4"));
         QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=7680x4320:r=25", "-frames:v", "2", "-c:v", "libx264",
                                 "-preset", "ultrafast", "-pix_fmt", "yuv420p", source}),
