@@ -97,7 +97,7 @@ struct ExportThread::Pipeline {
         for (unsigned i = 0; i < format->nb_streams; ++i)
             format->streams[i]->discard = format->streams[i] == source.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
         const encoder::Settings& s = job._settings;
-        const double every = static_cast<double>(sampled_every) * std::max(0.05, s.speed) / s.fps;
+        const double every = static_cast<double>(sampled_every) * s.played_speed() / s.fps;
         return std::make_unique<StretchFrames>(std::move(source), start, duration, every, [this] {
             if (abandoned)
                 throw Cancelled{};
@@ -335,7 +335,7 @@ struct ExportThread::Pipeline {
         // than one output interval would give no frame at all: it lasts at least one.
         const encoder::Settings& s = job._settings;
         const double time_base = av_q2d(source.stream->time_base);
-        const auto one_slot = std::llround(std::max(0.05, s.speed) / s.fps / time_base);
+        const auto one_slot = std::llround(s.played_speed() / s.fps / time_base);
         const auto stretch_end = std::llround(job._duration / time_base);
         if (stretch->reached_end())
             fed_end = stretch_end;
@@ -364,7 +364,7 @@ struct ExportThread::Pipeline {
     // The GIF lasts as long as what was fed: the stretch, or less where the stream ended first.
     double fed_seconds() const
     {
-        return static_cast<double>(fed_end) * av_q2d(stretch->source().stream->time_base) / std::max(0.05, job._settings.speed);
+        return static_cast<double>(fed_end) * av_q2d(stretch->source().stream->time_base) / job._settings.played_speed();
     }
 };
 

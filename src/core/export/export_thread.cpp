@@ -44,7 +44,7 @@ std::int64_t ExportThread::expected_frames() const
 
 gif_timing::Timing ExportThread::timing() const
 {
-    return gif_timing::Timing::of(_settings.fps, _duration / std::max(0.05, _settings.speed));
+    return gif_timing::Timing::of(_settings.fps, _duration / _settings.played_speed());
 }
 
 void ExportThread::start()
