@@ -21,8 +21,7 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
     : _workers(threads),
       _size(size),
       _reverse(options.reverse),
-      _spooling(std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
-                                    std::uint64_t(size.height()) * 3 <= SPOOL_BYTES),
+      _spooling(spools(frames, size)),
       _strength(options.diffusion),
       _keep(options.stillness),
       _grain(options.grain),
@@ -37,6 +36,12 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
     // length of the stretch.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+}
+
+bool Engine::spools(std::int64_t frames, QSize size)
+{
+    return std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
+               std::uint64_t(size.height()) * 3 <= SPOOL_BYTES;
 }
 
 Engine::~Engine()

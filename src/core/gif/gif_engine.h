@@ -46,6 +46,8 @@ public:
     // The pictures a forward stretch may keep in its temporary file instead of being decoded twice: a
     // sampled pass of the size target, a short GIF.
     static constexpr std::uint64_t SPOOL_BYTES = 32ull << 20;
+    // Whether a stretch of `frames` pictures of `size` is taken once and kept in the temporary file.
+    static bool spools(std::int64_t frames, QSize size);
     // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
     std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
