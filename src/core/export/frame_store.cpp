@@ -12,25 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <limits>
 
 extern "C" {
 #include <libavutil/frame.h>
 }
-
-namespace {
-
-std::uint64_t picture_bytes(QSize size)
-{
-    return std::uint64_t(size.width()) * std::uint64_t(size.height()) * 3;
-}
-
-// Whether the engine samples the palette in a pass of its own, from a skim of the stretch.
-bool samples_apart(std::int64_t frames, QSize size, bool reverse)
-{
-    return !reverse && !gif::Engine::spools(frames, size);
-}
-
-}  // namespace
 
 // Fills a store from an export's run: the pictures are made on a few threads, as the engine makes them,
 // and written in order.
@@ -39,14 +25,8 @@ public:
     StoreSink(std::shared_ptr<FrameStore> store, const SinkOrder& order)
         : _store(std::move(store)), _grade(order.grade), _counted(order.written), _workers(std::clamp(order.threads - 1, 0, 8))
     {
-        FrameStore& s = *_store;
-        s._size = order.size;
-        s._settings = order.settings;
-        s._timing = order.timing;
-        s._expected = order.frames;
-        s._sampled_pass = samples_apart(order.frames, order.size, order.settings.reverse);
-        s._stride = gif::Histogram::stride(order.frames, order.size);
-        s.open();
+        if (order.size != _store->_size || order.frames != _store->_expected)
+            throw vellumo::Error(QStringLiteral("the pictures kept are not those of the export"));
     }
     ~StoreSink() override { _workers.join(); }
 
@@ -59,10 +39,9 @@ public:
 
     void take(int pass, AVFrame* retimed) override
     {
-        FrameStore& s = *_store;
-        const bool sampling = pass == 0 && s._sampled_pass;
+        const bool sampling = pass == 0 && _store->_sampled_pass;
         // The palette pass keeps the frames the engine's histogram would take.
-        if (sampling && s._sampled_taken++ % s._stride != 0)
+        if (sampling && _sampled_taken++ % _store->_stride != 0)
             return;
         std::shared_ptr<AVFrame> frame(av_frame_clone(retimed), [](AVFrame* f) { av_frame_free(&f); });
         if (!frame)
@@ -73,18 +52,18 @@ public:
             put_oldest();
     }
 
-    void ends_at(double seconds) override { _store->_seconds = seconds; }
-    void end_pass(int) override
+    void ends_at(double seconds) override { _store->ends_at(seconds); }
+    void end_pass(int pass) override
     {
         while (!_pending.empty())
             put_oldest();
+        if (pass == 0 && _store->_sampled_pass)
+            _store->sampling_done(_sampled_taken);
     }
     void finish() override
     {
-        end_pass(0);
-        errno = 0;
-        if (!_store->_file.flush())
-            throw vellumo::write_failed(_store->_file.fileName(), errno != 0 ? errno : EIO);
+        while (!_pending.empty())
+            put_oldest();
     }
     void commit() override {}
 
@@ -104,23 +83,39 @@ private:
     std::shared_ptr<FrameStore> _store;
     const std::optional<grade::Grade> _grade;
     const GifSink::Written _counted;
+    std::int64_t _sampled_taken = 0;
     std::deque<std::pair<FrameStore::Kind, std::future<QImage>>> _pending;
     gif::Workers _workers;  // last: its tasks read the members above
 };
 
-std::uint64_t FrameStore::bytes_for(std::int64_t frames, QSize size, bool reverse)
+FrameStore::FrameStore(const encoder::Settings& settings, QSize size, const gif_timing::Timing& timing, std::int64_t frames)
+    : _settings(settings),
+      _size(size),
+      _timing(timing),
+      _expected(frames),
+      _sampled_pass(!settings.reverse && !gif::Engine::spools(frames, size)),
+      _stride(gif::Histogram::stride(frames, size)),
+      _file(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-tries-XXXXXX.rgb")))
 {
-    const auto count = std::uint64_t(std::max<std::int64_t>(1, frames));
-    const auto stride = std::uint64_t(gif::Histogram::stride(frames, size));
-    const std::uint64_t sampled = samples_apart(frames, size, reverse) ? (count + stride - 1) / stride : 0;
-    return (count + sampled) * picture_bytes(size);
+    errno = 0;
+    if (!_file.open())
+        throw vellumo::write_failed(_file.fileTemplate(), errno, _file.errorString());
+    // Read and written through the open file only: without a name, a kill leaves nothing behind.
+    QFile::remove(_file.fileName());
 }
 
-bool FrameStore::room_for(std::int64_t frames, QSize size, bool reverse)
+std::uint64_t FrameStore::bytes() const
 {
-    const std::uint64_t bytes = bytes_for(frames, size, reverse);
+    // The stream may give a frame more than expected; the palette pass at most one in `_stride`.
+    const auto frames = std::uint64_t(std::max<std::int64_t>(1, _expected + 1));
+    const std::uint64_t sampled = _sampled_pass ? frames / std::uint64_t(_stride) + 1 : 0;
+    return (frames + sampled) * std::uint64_t(_size.width()) * std::uint64_t(_size.height()) * 3;
+}
+
+bool FrameStore::has_room() const
+{
     const QStorageInfo folder(QDir::tempPath());
-    return bytes <= MOST_BYTES && (!folder.isValid() || double(bytes) <= double(folder.bytesAvailable()) / 2);
+    return bytes() <= MOST_BYTES && (!folder.isValid() || double(bytes()) <= double(folder.bytesAvailable()) / 2);
 }
 
 std::unique_ptr<GifSink> FrameStore::sink(const std::shared_ptr<FrameStore>& store, const SinkOrder& order)
@@ -128,9 +123,11 @@ std::unique_ptr<GifSink> FrameStore::sink(const std::shared_ptr<FrameStore>& sto
     return std::make_unique<StoreSink>(store, order);
 }
 
-std::uint64_t FrameStore::bytes() const
+void FrameStore::ended()
 {
-    return std::uint64_t(_sampled + _full) * picture_bytes(_size);
+    const std::lock_guard lock(_lock);
+    _ended = true;
+    _grown.notify_all();
 }
 
 bool FrameStore::holds(const encoder::Settings& settings) const
@@ -139,25 +136,48 @@ bool FrameStore::holds(const encoder::Settings& settings) const
            _settings.height == settings.height;
 }
 
-void FrameStore::open()
-{
-    _file.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("vellumo-tries-XXXXXX.rgb")));
-    errno = 0;
-    if (!_file.open())
-        throw vellumo::write_failed(_file.fileTemplate(), errno, _file.errorString());
-    // Read and written through the open file only: without a name, a kill leaves nothing behind.
-    QFile::remove(_file.fileName());
-}
-
 void FrameStore::put(Kind kind, const QImage& picture)
 {
+    const std::lock_guard lock(_lock);
     const qint64 row = qint64(_size.width()) * 3;
-    for (int y = 0; y < _size.height(); ++y) {
-        errno = 0;
-        if (_file.write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) != row)
-            throw vellumo::write_failed(_file.fileName(), errno, _file.errorString());
-    }
+    errno = 0;
+    bool written = _file.seek(_file.size());
+    for (int y = 0; written && y < _size.height(); ++y)
+        written = _file.write(reinterpret_cast<const char*>(picture.constScanLine(y)), row) == row;
+    if (!written)
+        throw vellumo::write_failed(_file.fileName(), errno, _file.errorString());
     ++(kind == Kind::sampled ? _sampled : _full);
+    _grown.notify_all();
+}
+
+void FrameStore::sampling_done(std::int64_t taken)
+{
+    const std::lock_guard lock(_lock);
+    _sampled_taken = taken;
+    _sampling = false;
+    _grown.notify_all();
+}
+
+void FrameStore::ends_at(double seconds)
+{
+    const std::lock_guard lock(_lock);
+    _seconds = seconds;
+}
+
+std::int64_t FrameStore::available(std::int64_t wanted) const
+{
+    std::unique_lock lock(_lock);
+    _grown.wait(lock, [&] { return _full >= wanted || _ended; });
+    return std::min(wanted, _full);
+}
+
+std::int64_t FrameStore::sampled_taken() const
+{
+    std::unique_lock lock(_lock);
+    _grown.wait(lock, [&] { return !_sampling || _ended; });
+    if (_sampling)
+        throw vellumo::Error(QStringLiteral("the palette pass ended early"));
+    return _sampled_taken;
 }
 
 QImage FrameStore::picture(Kind kind, std::int64_t index) const
@@ -166,9 +186,10 @@ QImage FrameStore::picture(Kind kind, std::int64_t index) const
     if (picture.isNull())
         throw vellumo::AvError(AVERROR(ENOMEM));
     const qint64 row = qint64(_size.width()) * 3;
+    std::unique_lock lock(_lock);
+    _grown.wait(lock, [&] { return index < (kind == Kind::sampled ? _sampled : _full) || _ended; });
     const std::int64_t at = kind == Kind::sampled ? index : _sampled + index;
-    const std::lock_guard lock(_reading);
-    bool read = _file.seek(qint64(at) * row * _size.height());
+    bool read = index < (kind == Kind::sampled ? _sampled : _full) && _file.seek(qint64(at) * row * _size.height());
     for (int y = 0; read && y < _size.height(); ++y)
         read = _file.read(reinterpret_cast<char*>(picture.scanLine(y)), row) == row;
     if (!read) {
@@ -182,8 +203,6 @@ QImage FrameStore::picture(Kind kind, std::int64_t index) const
 std::int64_t FrameStore::make(const QString& destination, const encoder::Settings& settings, int threads,
                               std::int64_t first, std::int64_t count, const Written& written) const
 {
-    if (_full == 0)
-        throw vellumo::empty_stretch();
     gif::require_memory(_size, threads - 1);
     gif::Engine engine(destination, _size, engine_options(settings), _expected, _timing, threads - 1);
     std::int64_t made = 0;
@@ -194,30 +213,46 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     const auto feed = [&engine, this](int pass, Kind kind, std::int64_t index) {
         engine.take(pass, [this, kind, index] { return picture(kind, index); });
     };
+    // Every frame in order, each as soon as it is kept.
+    const auto feed_all = [&](int pass) {
+        for (std::int64_t i = 0; available(i + 1) > i; ++i)
+            feed(pass, Kind::full, i);
+    };
     const bool palette_apart = engine.passes() > 1;
-    if (!palette_apart) {
-        first = 0;
-        count = _full;
-    }
-    first = std::clamp<std::int64_t>(first, 0, std::max<std::int64_t>(0, _full - 1));
-    count = std::clamp<std::int64_t>(count, 1, _full - first);
     if (palette_apart) {
-        // The palette pass as the export's: the frames its skim kept, or every frame when it had none.
+        // The palette pass as the export's: the frames its skim kept, or every frame.
         if (_sampled_pass) {
-            for (std::int64_t i = 0; i < _sampled_taken; ++i)
+            const std::int64_t taken = sampled_taken();
+            for (std::int64_t i = 0; i < taken; ++i)
                 feed(0, Kind::sampled, i / _stride);
         } else {
-            for (std::int64_t i = 0; i < _full; ++i)
-                feed(0, Kind::full, i);
+            feed_all(0);
         }
         engine.end_pass(0);
     }
     const int pass = palette_apart ? 1 : 0;
-    const bool backwards = settings.reverse && palette_apart;
-    for (std::int64_t k = 0; k < count; ++k)
-        feed(pass, Kind::full, backwards ? first + count - 1 - k : first + k);
+    if (!palette_apart || (count < 0 && !settings.reverse)) {
+        feed_all(pass);
+    } else {
+        // A window needs its own frames only; the whole stretch backwards needs its end.
+        const std::int64_t end = available(count < 0 ? std::numeric_limits<std::int64_t>::max() : first + count);
+        if (count < 0)
+            count = end;
+        first = std::max<std::int64_t>(0, std::min(first, end - count));
+        count = std::min(count, end - first);
+        for (std::int64_t k = 0; k < count; ++k)
+            feed(pass, Kind::full, settings.reverse ? first + count - 1 - k : first + k);
+    }
+    if (available(1) == 0)
+        throw vellumo::empty_stretch();
     engine.end_pass(pass);
-    engine.end_at(_seconds);
+    {
+        // The stretch's end is known once the run filling the store is over; a window made before that
+        // ends where its frames do.
+        const std::lock_guard lock(_lock);
+        if (_ended)
+            engine.end_at(_seconds);
+    }
     engine.finish();
     engine.commit();
     return QFileInfo(destination).size();
