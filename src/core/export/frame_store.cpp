@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <deque>
 #include <limits>
+#include <optional>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -219,7 +220,17 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
             feed(pass, Kind::full, i);
     };
     const bool palette_apart = engine.passes() > 1;
-    if (palette_apart) {
+    const int colours = engine_options(settings).colours;
+    std::optional<gif::Palette> known;
+    {
+        const std::lock_guard lock(_lock);
+        if (const auto found = _palettes.find(colours); found != _palettes.end())
+            known = found->second;
+    }
+    if (palette_apart && known) {
+        // The same pictures and as many colours give the same palette.
+        engine.use_palette(*known);
+    } else if (palette_apart) {
         // The palette pass as the export's: the frames its skim kept, or every frame.
         if (_sampled_pass) {
             const std::int64_t taken = sampled_taken();
@@ -255,5 +266,9 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     }
     engine.finish();
     engine.commit();
+    if (palette_apart) {
+        const std::lock_guard lock(_lock);
+        _palettes.emplace(colours, engine.palette());
+    }
     return QFileInfo(destination).size();
 }

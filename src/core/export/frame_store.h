@@ -8,6 +8,7 @@
 
 #include "core/export/encoder.h"
 #include "core/export/export_sink.h"
+#include "core/gif/gif_palette.h"
 #include "core/gif/gif_timing.h"
 
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -82,5 +84,6 @@ private:
     std::int64_t _full = 0;
     double _seconds = 0;
     bool _ended = false;
+    mutable std::map<int, gif::Palette> _palettes;  // made, by their number of colours
     mutable QTemporaryFile _file;
 };

@@ -108,10 +108,17 @@ void Engine::end_pass(int pass)
     _taken = 0;
 }
 
+void Engine::use_palette(const Palette& palette)
+{
+    std::promise<Palette> given;
+    given.set_value(palette);
+    _palette = given.get_future();
+}
+
 Remapper& Engine::remapper()
 {
     if (!_remapper) {
-        const Palette palette = worded(_palette);
+        const Palette& palette = _used.emplace(worded(_palette));
         _remapper.emplace(palette, _strength, _keep, _grain);
         _writer.start(palette, _budget);
     }
