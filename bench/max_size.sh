@@ -12,7 +12,7 @@ builds=("$(realpath "$1")")
 [ $# -ge 3 ] && builds=("$(realpath "$3")" "${builds[0]}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >"$work/out" 2>"$work/err"; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >"$work/out" 2>"$work/err"; t1=$(date +%s.%N); printf '%.2f' "$(echo "$t1 - $t0" | bc)"; }
 
 # One build's cells for a clip and limit: bytes, share of the limit, quality, fps, wall, plain, × plain.
 cells() {
@@ -27,7 +27,8 @@ cells() {
   plain=$(seconds "$vellumo" --export "$clip" -o "$work/plain.gif" --start 1 --duration 3 --height "$height" \
     --fps "$fps" --quality "$quality" --encoder vellumo)
   cmp -s "$work/fit.gif" "$work/plain.gif" || quality="$quality (differs from the plain export)"
-  echo "$bytes | $(echo "scale=3; $bytes / ${limit%M} / 1000000" | bc) | $quality | $fps | $wall | $plain | $(echo "scale=2; $wall / $plain" | bc)"
+  printf '%s | %.3f | %s | %s | %s | %s | %.2f\n' "$bytes" "$(echo "scale=4; $bytes / ${limit%M} / 1000000" | bc)" "$quality" \
+    "$fps" "$wall" "$plain" "$(echo "scale=3; $wall / $plain" | bc)"
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
