@@ -21,10 +21,18 @@ extern "C" {
 
 // Fills a store from an export's run: the pictures are made on a few threads, as the engine makes them,
 // and written in order.
+namespace {
+
+// Pictures being made at once. Each holds its decoded frame and its picture beside what a try from the store
+// holds meanwhile (ProRes at 1080p under a limit, peak memory: 284 MB with eight, 203 MB with three, no slower).
+constexpr int CONVERTING = 3;
+
+}  // namespace
+
 class StoreSink : public GifSink {
 public:
     StoreSink(std::shared_ptr<FrameStore> store, const SinkOrder& order)
-        : _store(std::move(store)), _grade(order.grade), _counted(order.written), _workers(std::clamp(order.threads - 1, 0, 8))
+        : _store(std::move(store)), _grade(order.grade), _counted(order.written), _workers(std::clamp(order.threads - 1, 0, CONVERTING))
     {
         if (order.size != _store->_size || order.frames != _store->_expected)
             throw vellumo::Error(QStringLiteral("the pictures kept are not those of the export"));
