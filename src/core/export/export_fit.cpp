@@ -69,6 +69,8 @@ qint64 ExportThread::export_fitted()
         stopped();
         if (!failure.isEmpty())
             throw vellumo::Error(failure.section(QStringLiteral(": "), 1), words);
+        if (!store)
+            _written = part.frames_written();
         _damaged = part.frames_damaged();
         _gaps = part.gaps_closed();
         return std::int64_t(bytes);
