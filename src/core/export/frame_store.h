@@ -24,7 +24,7 @@
 class FrameStore {
 public:
     // The most a store may take in the temporary folder; a longer or larger stretch is tried from the source
-    // each time. 3 s at 1080p and 12.5 fps take 240 MB.
+    // each time. 3 s at 1080p and 12.5 fps take about 275 MB.
     static constexpr std::uint64_t MOST_BYTES = 1ull << 30;
 
     // For the export of `frames` frames of `size`, shown as `timing` says, at `settings`.
