@@ -15,7 +15,6 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTimer>
 
 extern "C" {
@@ -90,7 +89,7 @@ Pacing pace(MainWindow& w, double speed)
     w._set_speed(speed);
     w.timeline->in_f = 0;
     w.timeline->out_f = int(w.total - 1);
-    w.btn_loop->setChecked(false);
+    w._set_loop(false);
     w.seek(0);
     spin_for(500);
     Pacing pacing;
