@@ -1,6 +1,7 @@
-// The application's one window. Its members are shared by every flow of the window and grouped here by the concern
-// that owns their meaning; each concern's methods live in a file of their own (main_window.cpp builds the frame,
-// top_bar.cpp, clip_strip.cpp, bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
+// The application's one window. Its members are grouped here by the concern that owns their meaning: public what the
+// window's flows and the objects beside it share, private what only the concern's own flows use; each concern's
+// methods live in a file of their own (main_window.cpp builds the frame, top_bar.cpp, clip_strip.cpp,
+// bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
 #pragma once
 
 #include "core/export/encoder.h"
@@ -177,7 +178,6 @@ public:
     std::int64_t _play_from = 0;
     QTimer* play_timer;  // repeating; its interval is set when playback starts
     QTimer* pump_timer;  // repeating, 8 ms
-
 
     // ---- Reverse playback ----
     // What a reverse cache was built for: the view's source, IN and OUT.
