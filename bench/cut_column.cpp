@@ -220,9 +220,10 @@ void idle(MainWindow& w, const QString& clip)
     w.load(clip);
     // Settled: the proxy ready, the pump given up, the thumbnails in, the GIF built ahead.
     measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000);
+    const app::AheadBuild* const ahead = w.findChild<app::AheadBuild*>();
     measure::spin_until([&] {
         return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running()) &&
-               !w._ahead->resting() && !w._ahead->running();
+               !ahead->resting() && !ahead->running();
     }, 120000);
     idle_row(&w, 5000);
 }
