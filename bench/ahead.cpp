@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -35,7 +34,7 @@ constexpr int OUT_F = 124;  // 75 frames: 3 s at 25 fps
 void set_ahead(MainWindow& w, bool on)
 {
     settings::set(QStringLiteral("prepare_ahead"), on);
-    w._ahead->look();
+    w.findChild<app::AheadBuild*>()->look();
 }
 
 // A change of the cut that makes a GIF of its own: the quality one step up or down.
@@ -114,7 +113,7 @@ struct Pacing {
 Pacing pace(MainWindow& w, int total_ms, const std::function<bool()>& counting, const std::function<void()>& tick)
 {
     w._set_speed(1.0);
-    w.btn_loop->setChecked(true);
+    w._set_loop(true);
     w.seek(IN_F);
     spin_for(500);
     Pacing pacing;
@@ -163,7 +162,8 @@ void playback(MainWindow& w)
     set_ahead(w, true);
     int builds = 0;
     // Each build that ends is followed by a change, so that builds follow one another for the whole run.
-    const Pacing building = pace(w, 20000, [&w] { return w._ahead->running() != nullptr; }, [&] {
+    const app::AheadBuild* const ahead = w.findChild<app::AheadBuild*>();
+    const Pacing building = pace(w, 20000, [ahead] { return ahead->running() != nullptr; }, [&] {
         if (w._preview_fresh()) {
             ++builds;
             change(w);

@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTimer>
 
 extern "C" {
@@ -91,7 +90,7 @@ Pacing pace(MainWindow& w, double speed)
     w._set_speed(speed);
     w.timeline->in_f = 0;
     w.timeline->out_f = int(w.total - 1);
-    w.btn_loop->setChecked(false);
+    w._set_loop(false);
     w.seek(0);
     spin_for(500);
     Pacing pacing;
@@ -221,9 +220,10 @@ void idle(MainWindow& w, const QString& clip)
     w.load(clip);
     // Settled: the proxy ready, the pump given up, the thumbnails in, the GIF built ahead.
     measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000);
+    const app::AheadBuild* const ahead = w.findChild<app::AheadBuild*>();
     measure::spin_until([&] {
         return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running()) &&
-               !w._ahead->resting() && !w._ahead->running();
+               !ahead->resting() && !ahead->running();
     }, 120000);
     idle_row(&w, 5000);
 }

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/main_window.h"
+#include "ui/output/size_prediction.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/timeline.h"
@@ -191,15 +192,16 @@ int main(int argc, char** argv)
         wait_until([&w] { return w.info.has_value() && w.total > 87; });
         w.timeline->set_out(87);
         w.timeline->set_in(13);
+        const app::SizePrediction* const prediction = w.findChild<app::SizePrediction*>();
         for (const encoder::Preset& preset : encoder::PRESETS) {
             w._pick_preset(QLatin1String(preset.key));
-            const ExportJob job = w._cut.job();
-            wait_until([&] { return w._predicted && w._predicted->first == job; }, 120000);
+            const ExportJob job = w.cut().job();
+            wait_until([&] { return prediction->size_for(job).has_value(); }, 120000);
             const QString gif = out.filePath(QStringLiteral("estimate.gif"));
             ExportThread(job, gif).run();
             const double real = static_cast<double>(QFileInfo(gif).size());
             const double at_once = static_cast<double>(job.settings.estimate_bytes(job.duration));
-            const double guess = static_cast<double>(w._predicted->second);
+            const double guess = static_cast<double>(*prediction->size_for(job));
             rough.push_back(real / at_once);
             predicted.push_back(real / guess);
             measure::row({sources[i].section(QLatin1Char('='), 0, 0) + (i == 1 ? QStringLiteral("+noise") : QString()),

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolButton>
 #include <algorithm>
 #include <set>
 
@@ -52,12 +51,12 @@ Run one_run(app::MainWindow& window, const QString& clip)
     window.load(clip);
     if (!measure::spin_until([&] { return window.current_frame == 0 && !window.pump_timer->isActive(); }, 10000))
         measure::fail(QStringLiteral("the clip did not open"));
-    window.btn_loop->setChecked(false);
+    window._set_loop(false);
     window.seek(IN);
     window.mark_in();
     window.seek(OUT);
     window.mark_out();
-    window.btn_reverse->setChecked(true);
+    window._set_reverse(true);
     measure::spin_until([&] { return !window.pump_timer->isActive(); }, 5000);
 
     std::vector<double> ticks;
@@ -77,7 +76,7 @@ Run one_run(app::MainWindow& window, const QString& clip)
     if (!measure::spin_until([&] { return !window.playing; }, 60000))
         measure::fail(QStringLiteral("reverse playback did not end"));
     QObject::disconnect(tick);
-    window.btn_reverse->setChecked(false);
+    window._set_reverse(false);
 
     double gap = 0;
     for (std::size_t i = 1; i < ticks.size(); ++i)

@@ -1,6 +1,7 @@
-// The application's one window. Its members are shared by every flow of the window and grouped here by the concern
-// that owns their meaning; each concern's methods live in a file of their own (main_window.cpp builds the frame,
-// top_bar.cpp, clip_strip.cpp, bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
+// The application's one window. Its members are grouped here by the concern that owns their meaning: public what the
+// window's flows and the objects beside it share, private what only the concern's own flows use; each concern's
+// methods live in a file of their own (main_window.cpp builds the frame, top_bar.cpp, clip_strip.cpp,
+// bottom_bar.cpp, cut_page.cpp, focus_regions.cpp and feedback.cpp the rest).
 #pragma once
 
 #include "core/export/encoder.h"
@@ -69,11 +70,15 @@ class BatchPanel;
 namespace app {
 
 class AheadBuild;
+class SizePrediction;
 class _ChongDai;
 class UpdateSignals;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
+
+    // First of all members: the window's references into it below are bound as the window is made.
+    CutModel _cut;
 
 public:
     MainWindow();
@@ -82,7 +87,6 @@ public:
     // ---- The cut ----
     // What the window shows and edits lives in the model; its regions follow `changed` (_on_cut_changed). The
     // names below are the model's members under the names the window's flows have always used.
-    CutModel _cut;
     std::optional<media::MediaInfo>& info = _cut.info;
     media::PtsTable& pts = _cut.pts;
     encoder::Settings& st = _cut.st;
@@ -91,18 +95,17 @@ public:
     using EditState = CutModel::EditState;
     QList<EditState>& _history = _cut.history;
     int& _hist_i = _cut.hist_i;
-    // The one listener: every region that shows part of the cut is brought in line with what changed.
-    void _on_cut_changed(CutModel::Changes what);
+    // The model itself, for the flows outside the window that describe or edit the cut.
+    CutModel& cut() { return _cut; }
+    const CutModel& cut() const { return _cut; }
 
     // ---- Frame ----
     static constexpr int RIGHT_W = 416;      // starting width of the right column
     static constexpr int TRUOT_MS = 220;     // duration of a column slide
     static constexpr int PILL_LE = 16;       // inset of the progress pill from the video's corner
-    static constexpr int FETCH_W = 320;      // starting width of the left column
     static constexpr double SCRUB_INTERVAL = 0.03;
     static constexpr double ZOOM_STEP = 1.6;
     static constexpr int ZOOM_W = 108;       // width of the timeline zoom slider
-    static constexpr int MIN_CUT_W = 460;    // the cut column never gets narrower
 
     // Restores the window when maximised, maximises it otherwise.
     void _zoom_window();
@@ -113,7 +116,6 @@ public:
     QSplitter* _left;
     QSplitter* _right;
     widgets::VideoView* video;
-    QFrame* transport;   // the transport bar's row
     _ChongDai* _dai;
     widgets::Timeline* timeline;
 
@@ -135,8 +137,6 @@ public:
     void _stop_proxy();
     // Moves the view onto a finished proxy whose frame table matches the source's.
     void _use_proxy(const QString& path);
-    // After a double click outside a text field that has the focus, the video takes it, so single keys work.
-    void _refocus_on_double_click(QObject* watched);
 
     media::PtsTable view_pts;
     std::int64_t total = 0;
@@ -144,7 +144,6 @@ public:
     std::unique_ptr<PlaybackEngine> engine;
     std::unique_ptr<ThumbThread> _thumbs;
     QSet<int> _thumb_jobs;     // tiles given to that worker
-    double _thumb_step = 0.0;  // the tile grid they are on
     QTimer* _thumb_timer;      // single-shot, 280 ms until the timeline's view first moves, 90 ms from then on
 
     // ---- Transport ----
@@ -177,24 +176,8 @@ public:
     std::optional<std::int64_t> _pending_seek;
     double _play_t0 = 0.0;
     std::int64_t _play_from = 0;
-    // The engine was sent a seek whose frame has not come yet. The pump keeps waiting for it (an exact seek deep
-    // into a long GOP takes seconds), and playback does not jump again before it came.
-    bool _awaiting_frame = false;
     QTimer* play_timer;  // repeating; its interval is set when playback starts
     QTimer* pump_timer;  // repeating, 8 ms
-
-    QLabel* lbl_tc;
-    QLabel* lbl_total;
-    QToolButton* btn_to_in;
-    QToolButton* btn_prev;
-    QToolButton* btn_play;
-    QToolButton* btn_next;
-    QToolButton* btn_to_out;
-    QToolButton* btn_loop;
-    QToolButton* btn_reverse;
-    QToolButton* btn_speed;
-    QToolButton* btn_grab;
-    QMenu* _speed_menu;
 
     // ---- Reverse playback ----
     // What a reverse cache was built for: the view's source, IN and OUT.
@@ -259,33 +242,16 @@ public:
     QString _preset_default() const;
     void _pick_preset(const QString& key);
     void _clear_preset();
-    // The preset cards and the size list show the preset the settings follow, or Custom.
-    void _show_preset();
     // Writes `st` into the controls without their handlers taking it for an edit.
     void _sync_controls();
     void _on_dim_combo(int index);
     void _on_size_typed(const QString& side_name);  // "w" or "h"
     void _on_fps_slider(int index);
     void _on_quality_slider(int value);
-    // The "fit under" row (fit_under.cpp): a size the GIF must stay under, kept in the settings.
-    void _build_fit_row(QVBoxLayout* rows);
-    void _on_fit_combo(int index);
-    void _on_fit_typed();
-    // Shows the stored limit in the row; the typed field only while the limit is not one of the list's.
-    void _sync_fit();
     // Hands the grade to the view again, which redraws its held frame at the new output size.
     void _ve_lai_khung_xem();
     // Recomputes the readout and the foot buttons' states.
     void _sync_readout();
-    // The readout's file size, predicted from a sampled pass (readout.cpp): a sample build of a window of the
-    // stretch runs in the background once the settings have settled, and counts only for the key it was made for.
-    void _predict_size();
-    static constexpr int PREDICT_DELAY_MS = 400;
-    static constexpr int PREDICT_THREADS = 2;  // in the background: the view and a build come first
-    QTimer* _predict_timer = nullptr;
-    std::shared_ptr<ExportThread> _predict_job;
-    std::optional<ExportJob> _predict_for;                        // what the running sample build is for
-    std::optional<std::pair<ExportJob, std::int64_t>> _predicted;  // a job and the size predicted for it
     // The clip board's entries: a GIF copied from the cut page, a GIF made by a batch job, and the shared adding.
     void _remember_clip(const QString& path);
     void _ghi_clip_lo(const QString& path, const encoder::Settings& job, double seconds);
@@ -299,8 +265,6 @@ public:
     widgets::ONhap* ed_h;
     widgets::SliderRow* sl_fps;
     widgets::SliderRow* sl_q;
-    widgets::HopChon* cmb_fit;  // off, the common limits, a typed one
-    widgets::ONhap* ed_fit;     // the typed limit: "12M", "800K", bytes
     QHash<QString, QLabel*> rows;  // "range", "dur", "speed", "est": the readout's value labels
     widgets::ThanhChay* bar_export;
     widgets::KeyButton* btn_copy;
@@ -336,11 +300,7 @@ public:
 
     QTimer* _grade_hen;  // single-shot, 16 ms
     QFrame* grade_panel;
-    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
-    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
     QCheckBox* chk_crop;
-    QPushButton* btn_grade_reset;
-    QLabel* lbl_grade_size;
 
     // ---- Export flows ----
     void export_gif();
@@ -356,31 +316,14 @@ public:
     void _invalidate_preview();
     void _finish_gif(bool to_board);
     void _start_render(const QString& destination, const std::function<void()>& then, bool preview);
-    // Makes a started worker of `job` the window's build: its signals to the render handlers, the pill from
-    // `percent`, Cancel.
-    void _watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
-                       const std::function<void()>& then, bool preview, int percent = 0);
-    // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
-    void _export_preview_to(const QString& path);
-    // Takes over the build ahead when it makes the cut's job, as the window's preview build with `then` as its
-    // follow-up; false when there is none.
-    bool _wait_for_ahead(const std::function<void()>& then);
     // The foot buttons while a build runs: Copy becomes Cancel, the others wait.
     void _dat_nut_chay(bool running);
-    void _on_render_progress(int percent);
-    void _on_render_done(qint64 size, const std::function<void()>& then, bool preview);
-    void _on_render_failed(const QString& message);
-    void _on_render_cancelled();
-    void _end_render();
-    void _finish_export(qint64 size);
 
     std::shared_ptr<ExportThread> export_thread;
     QList<std::shared_ptr<ExportThread>> _bo_lai;  // cancelled workers that may still be winding down
     QString _preview_path;  // preview.gif in the cache folder
     std::optional<ExportJob> _preview_done;  // the job the preview file was made for
     std::optional<QString> _clipboard_file;
-    std::optional<ExportJob> _render_job;    // the job of the last render started
-    AheadBuild* _ahead = nullptr;            // the GIF built while the cut rests (ahead_build.h)
 
     // ---- Clip board ----
     // The Board button: builds the GIF of the cut, copies it, adds it to the board and opens the board.
@@ -400,15 +343,9 @@ public:
     board::ClipboardPanel* board;
 
     // ---- Batch ----
-    // What a batch job runs: the whole video with the window's settings fitted to it; none for a video that
-    // cannot be read.
-    std::optional<ExportJob> _batch_job(const QString& path) const;
     void _batch_chay(const QString& path);
     void _batch_xong(const QString& job, const QString& written, const QString& error, const ExportJob& run);
     void _batch_dung();
-    // The Export and Board buttons run or stop the queue while it is the export target; true when they did.
-    bool _batch_takes_export();
-    bool _batch_takes_board();
 
     bool _lo_board = false;  // results of the running queue go to the board
     std::shared_ptr<ExportThread> _batch_thread;
@@ -428,8 +365,6 @@ public:
     // Hides one tier of a column; the last one slides the column out first and is hidden with it at the end.
     void _giau_tang(QWidget* tier, QSplitter* column, const QList<QWidget*>& tiers,
                     void (MainWindow::*fit)(bool));
-    // Shows or hides one tier of the right column, sliding the column in or out when it has to.
-    void _toggle_tier(QWidget* tier, bool on);
     void _toggle_side(bool on);
     void _toggle_board(bool on);
     // A column edge dragged by the user, outside a slide, sets the width the column comes back at.
@@ -441,8 +376,6 @@ public:
     QList<QWidget*> _sap_an_tang;  // the tiers to hide with it
     QVariantAnimation* _truot_may = nullptr;
     QHash<QWidget*, QPair<int, int>> _truot_goc;  // a sliding column's own minimum and maximum width
-    QList<int> _truot_dich;  // where the running slide goes
-    QHash<QWidget*, QWidget*> _bong;  // the snapshot over each column sliding out
     QWidget* fetch_panel;  // the internal channel's download column: empty here
     QWidget* trans;        // the internal channel's transitions column: empty here
 
@@ -452,10 +385,7 @@ public:
     // A transparent row of widgets with no margins.
     QWidget* _bar_group(const QList<QWidget*>& widgets, int spacing = 3);
 
-    widgets::DragBar* top_bar;
     QFrame* lbl_status;  // the chip
-    QFrame* _status_dot;
-    QLabel* _status_text;
     QToolButton* btn_grade_tgl;
     QToolButton* btn_side_tgl;
     QToolButton* btn_board_tgl;
@@ -468,7 +398,6 @@ public:
     QFrame* clip_strip;
     QLabel* lbl_file;
     QLabel* lbl_meta;
-    std::optional<QString> _clip_name;  // the open clip's whole name, once one was named
 
     // ---- Bottom bar: trim and zoom ----
     // A trim button: amber icon, text and key hint.
@@ -534,8 +463,6 @@ public:
     // Builds the preferences dialog anew and runs it, on the page of that section key ("out" when unknown
     // keys fall back to the first section).
     void show_prefs(const QString& page = QStringLiteral("out"));
-    // The dialog itself, not yet shown.
-    QDialog* _make_prefs(const QString& page);
     // A settings card with its title and, when given, its description; its layout takes the card's controls.
     static std::pair<QFrame*, QVBoxLayout*> _pref_card(const QString& title, const QString& description = {});
     // An empty page; its layout gets the cards, then a stretch.
@@ -554,8 +481,6 @@ public:
     // Ends the whole program, also from inside a modal dialog.
     void _quit_after_update();
 
-    std::shared_ptr<UpdateSignals> _update_signals;  // the carrier of the running check or install
-    bool _checking = false;
     QPointer<QLabel> _update_label;  // the Preferences "Updates" page's state label, while it is open
 
     // ---- Closing ----
@@ -573,6 +498,110 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's tests read a few of the controls and states below (tests/ui/window_internals.h).
+    friend struct WindowInternals;
+
+    // What only the window's own flows use, in the same sections as above.
+    // ---- The cut ----
+    // The one listener: every region that shows part of the cut is brought in line with what changed.
+    void _on_cut_changed(CutModel::Changes what);
+
+    // ---- Frame ----
+    static constexpr int FETCH_W = 320;      // starting width of the left column
+    static constexpr int MIN_CUT_W = 460;    // the cut column never gets narrower
+    QFrame* transport;   // the transport bar's row
+
+    // ---- Clip control ----
+    // After a double click outside a text field that has the focus, the video takes it, so single keys work.
+    void _refocus_on_double_click(QObject* watched);
+    double _thumb_step = 0.0;  // the tile grid of the tiles given to the thumbnail worker
+
+    // ---- Transport ----
+    // The engine was sent a seek whose frame has not come yet. The pump keeps waiting for it (an exact seek deep
+    // into a long GOP takes seconds), and playback does not jump again before it came.
+    bool _awaiting_frame = false;
+    QLabel* lbl_tc;
+    QLabel* lbl_total;
+    QToolButton* btn_to_in;
+    QToolButton* btn_prev;
+    QToolButton* btn_play;
+    QToolButton* btn_next;
+    QToolButton* btn_to_out;
+    QToolButton* btn_loop;
+    QToolButton* btn_reverse;
+    QToolButton* btn_speed;
+    QToolButton* btn_grab;
+    QMenu* _speed_menu;
+
+    // ---- Output column ----
+    // The preset cards and the size list show the preset the settings follow, or Custom.
+    void _show_preset();
+    // The "fit under" row (fit_under.cpp): a size the GIF must stay under, kept in the settings.
+    void _build_fit_row(QVBoxLayout* rows);
+    void _on_fit_combo(int index);
+    void _on_fit_typed();
+    // Shows the stored limit in the row; the typed field only while the limit is not one of the list's.
+    void _sync_fit();
+    SizePrediction* _prediction = nullptr;  // the readout's file size (size_prediction.h)
+    widgets::HopChon* cmb_fit;  // off, the common limits, a typed one
+    widgets::ONhap* ed_fit;     // the typed limit: "12M", "800K", bytes
+
+    // ---- Adjust column ----
+    QHash<QString, widgets::SliderRow*> _grade_rows;    // field → its slider row
+    QHash<QString, widgets::ScrubEdit*> _grade_scrubs;  // off_x, off_y → their number boxes
+    QPushButton* btn_grade_reset;
+    QLabel* lbl_grade_size;
+
+    // ---- Export flows ----
+    // Makes a started worker of `job` the window's build: its signals to the render handlers, the pill from
+    // `percent`, Cancel.
+    void _watch_render(const std::shared_ptr<ExportThread>& worker, const ExportJob& job,
+                       const std::function<void()>& then, bool preview, int percent = 0);
+    // Export's last step once the preview GIF is the cut's: the file copied where the user asked.
+    void _export_preview_to(const QString& path);
+    // Takes over the build ahead when it makes the cut's job, as the window's preview build with `then` as its
+    // follow-up; false when there is none.
+    bool _wait_for_ahead(const std::function<void()>& then);
+    void _on_render_progress(int percent);
+    void _on_render_done(qint64 size, const std::function<void()>& then, bool preview);
+    void _on_render_failed(const QString& message);
+    void _on_render_cancelled();
+    void _end_render();
+    void _finish_export(qint64 size);
+    std::optional<ExportJob> _render_job;    // the job of the last render started
+    AheadBuild* _ahead = nullptr;            // the GIF built while the cut rests (ahead_build.h)
+
+    // ---- Batch ----
+    // What a batch job runs: the whole video with the window's settings fitted to it; none for a video that
+    // cannot be read.
+    std::optional<ExportJob> _batch_job(const QString& path) const;
+    // The Export and Board buttons run or stop the queue while it is the export target; true when they did.
+    bool _batch_takes_export();
+    bool _batch_takes_board();
+
+    // ---- Column layout ----
+    // Shows or hides one tier of the right column, sliding the column in or out when it has to.
+    void _toggle_tier(QWidget* tier, bool on);
+    QList<int> _truot_dich;  // where the running slide goes
+    QHash<QWidget*, QWidget*> _bong;  // the snapshot over each column sliding out
+
+    // ---- Top bar ----
+    widgets::DragBar* top_bar;
+    QFrame* _status_dot;
+    QLabel* _status_text;
+
+    // ---- Clip strip ----
+    std::optional<QString> _clip_name;  // the open clip's whole name, once one was named
+
+    // ---- Preferences ----
+    // The dialog itself, not yet shown.
+    QDialog* _make_prefs(const QString& page);
+
+    // ---- Update flows ----
+    std::shared_ptr<UpdateSignals> _update_signals;  // the carrier of the running check or install
+    bool _checking = false;
+
+    // ---- Building ----
     void _make_timers();
     QWidget* _build_top_bar();
     QWidget* _build_cut_page();

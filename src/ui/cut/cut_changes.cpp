@@ -4,6 +4,9 @@
 
 #include "ui/widgets/timeline.h"
 
+#include <QSignalBlocker>
+#include <QToolButton>
+
 namespace app {
 
 void MainWindow::_on_cut_changed(CutModel::Changes what)
@@ -18,8 +21,11 @@ void MainWindow::_on_cut_changed(CutModel::Changes what)
     _invalidate_preview();
     if (what & CutModel::Range)
         _drop_reverse();
-    if (what & CutModel::Settings)
+    if (what & CutModel::Settings) {
         timeline->set_speed(st.speed, st.reverse);  // the badge
+        const QSignalBlocker quiet(btn_reverse);
+        btn_reverse->setChecked(st.reverse);  // the switch shows the direction, however it was set
+    }
     if (what & CutModel::Size) {
         _ve_lai_khung_xem();
         _sync_controls();

@@ -97,10 +97,10 @@ void MainWindow::_apply_state(const EditState& state)
     const int in_f = std::clamp(state.in_f, 0, last);
     _cut.set_range(in_f, std::max(std::min(state.out_f, last), std::min(in_f + 1, last)));
 
-    // Turning the switch runs the reverse change itself (playback restarts in the new direction); it records
-    // nothing while restoring.
-    btn_reverse->setChecked(state.reverse);
-    _cut.set_reverse(state.reverse);
+    // The transport's own reverse change: playback restarts in the new direction; it records nothing while
+    // restoring.
+    if (state.reverse != st.reverse)
+        _set_reverse(state.reverse);
     _set_speed(state.speed);
     seek(_cut.in_f());
 }

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "ui/batch/batch_panel.h"
 #include "ui/output/ahead_build.h"
+#include "ui/output/size_prediction.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -55,8 +56,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         _batch_thread->cancel();
     for (const std::shared_ptr<ExportThread>& abandoned : _bo_lai)
         abandoned->cancel();
-    if (_predict_job)
-        _predict_job->cancel();
+    _prediction->cancel();
     _ahead->stop();
     _thumbs.reset();
     batch->dong_luong();

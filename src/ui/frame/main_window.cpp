@@ -5,6 +5,7 @@
 #include "core/base/identity.h"
 #include "platform/settings.h"
 #include "ui/output/ahead_build.h"
+#include "ui/output/size_prediction.h"
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
@@ -24,6 +25,13 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     setMinimumSize(1040, 660);
     _make_timers();
     _ahead = new AheadBuild(*this);
+    // A build running takes the cores; the readout refreshes when it ends, and asks again.
+    _prediction = new SizePrediction(this, [this]() -> std::optional<ExportJob> {
+        if (!info || export_thread)
+            return std::nullopt;
+        return _cut.job();
+    });
+    connect(_prediction, &SizePrediction::predicted, this, &MainWindow::_sync_readout);
     connect(&_cut, &CutModel::changed, this, &MainWindow::_on_cut_changed);
     preset_key = _preset_default();
 

@@ -28,7 +28,7 @@ void AheadBuild::look()
         _seen.reset();
         return;
     }
-    const ExportJob job = _w._cut.job();
+    const ExportJob job = _w.cut().job();
     if (_worker && _worker_job != job)
         _cancel();
     if (_seen != job) {
@@ -91,7 +91,7 @@ void AheadBuild::_rested()
     }
     if (_worker || !_w.info || _w._preview_fresh() || !_may_build())
         return;
-    const ExportJob job = _w._cut.job();
+    const ExportJob job = _w.cut().job();
     if (_seen == job && _failed != job)
         _start(job);
 }

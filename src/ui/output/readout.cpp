@@ -4,9 +4,9 @@
 
 #include "ui/batch/batch_panel.h"
 #include "ui/output/ahead_build.h"
+#include "ui/output/size_prediction.h"
 
 #include "core/base/numbers.h"
-#include "core/export/size_target.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/formats.h"
@@ -16,11 +16,9 @@
 #include "ui/widgets/preset_card.h"
 #include "ui/widgets/slider_row.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -82,72 +80,20 @@ void MainWindow::_sync_readout()
     // settings, which the prediction is then made for, stay above it.
     const std::int64_t limit = settings::fit_under();
     const ExportJob key = _cut.job();
-    const bool predicted = _predicted && _predicted->first == key;
+    const std::optional<std::int64_t> predicted = _prediction->size_for(key);
     const QString limit_text = vn(numbers::general(double(limit) / 1e6)) + QStringLiteral(" MB");
     rows[QStringLiteral("est")]->setText(
         _preview_fresh() ? human_size(QFileInfo(_preview_path).size())
-        : limit > 0 && predicted && _predicted->second > limit
+        : limit > 0 && predicted && *predicted > limit
             ? i18n::t(QStringLiteral("side.fit_cannot"),
-                      {{QStringLiteral("limit"), limit_text}, {QStringLiteral("smallest"), human_size(_predicted->second)}})
+                      {{QStringLiteral("limit"), limit_text}, {QStringLiteral("smallest"), human_size(*predicted)}})
         : limit > 0 ? i18n::t(QStringLiteral("side.fit_est"), {{QStringLiteral("limit"), limit_text}})
-        : predicted ? QStringLiteral("~ ") + human_size(_predicted->second)
+        : predicted ? QStringLiteral("~ ") + human_size(*predicted)
                     : QStringLiteral("~ ") + human_size(st.estimate_bytes(secs)));
-    if (!_preview_fresh() && !predicted && _predict_for != key) {
-        if (!_predict_timer) {
-            _predict_timer = new QTimer(this);
-            _predict_timer->setSingleShot(true);
-            connect(_predict_timer, &QTimer::timeout, this, &MainWindow::_predict_size);
-        }
-        _predict_timer->start(PREDICT_DELAY_MS);
-    }
+    if (!_preview_fresh() && !_prediction->covers(key))
+        _prediction->want();
 }
 
-void MainWindow::_predict_size()
-{
-    // A build running takes the cores; the readout refreshes when it ends, and asks again.
-    if (!info || export_thread)
-        return;
-    const ExportJob key = _cut.job();
-    if ((_predicted && _predicted->first == key) || _predict_for == key)
-        return;
-    if (_predict_job)
-        _predict_job->cut_loose();
-    // A window of the stretch stands in for it; a failed sample leaves the rough figure in place.
-    const double duration = key.duration;
-    ExportJob sampled = key;
-    sampled.settings.max_bytes = 0;  // a sample is one plain build
-    // Under a limit what matters before the build is whether anything fits at all.
-    if (key.settings.max_bytes > 0)
-        sampled.settings = size_target::smallest(sampled.settings);
-    const size_target::Window window = size_target::sample_window(key.start, duration, sampled.settings);
-    sampled.start = window.from;
-    sampled.duration = window.length;
-    QDir().mkpath(settings::folders().CACHE_DIR);
-    const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
-    auto worker = std::make_shared<ExportThread>(sampled, sample);
-    worker->set_threads(PREDICT_THREADS);
-    ExportThread* const id = worker.get();
-    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
-        if (_predict_job.get() != id)
-            return;
-        _predicted = std::pair(key, size_target::scaled_up(path, window, duration, sampled.settings));
-        QFile::remove(path);
-        _predict_job.reset();
-        _predict_for.reset();
-        _sync_readout();
-    });
-    const auto ended = [this, id] {
-        if (_predict_job.get() == id) {
-            _predict_job.reset();
-            _predict_for.reset();
-        }
-    };
-    connect(worker->sig(), &ExportSignals::failed, this, ended);
-    connect(worker->sig(), &ExportSignals::cancelled, this, ended);
-    _predict_job = worker;
-    _predict_for = key;
-    worker->start();
-}
 
 namespace {
 

@@ -76,7 +76,7 @@ QFrame* ahead_card(MainWindow* window)
     ahead->setChecked(settings::prepare_ahead());
     QObject::connect(ahead, &QCheckBox::toggled, window, [window](bool on) {
         settings::set(QStringLiteral("prepare_ahead"), on);
-        window->_ahead->look();
+        window->findChild<AheadBuild*>()->look();
     });
     body->addWidget(ahead);
     return card;

@@ -5,6 +5,7 @@
 #include "support/clips.h"
 #include "ui/adjust/grade_fields.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/scrub_edit.h"
 #include "ui/widgets/slider_row.h"
@@ -34,11 +35,12 @@ class TestAdjustColumn : public QObject {
     QImage _frame;  // a colourful still, in the form decoded frames reach the view
     std::unique_ptr<MainWindow> w;
 
-    widgets::SliderRow* row(const char* field) const { return w->_grade_rows.value(QLatin1String(field)); }
+    widgets::SliderRow* row(const char* field) const { return inner(*w).grade_rows().value(QLatin1String(field)); }
     widgets::ScrubEdit* box(const char* field) const
     {
-        return w->_grade_rows.contains(QLatin1String(field)) ? row(field)->edit
-                                                              : w->_grade_scrubs.value(QLatin1String(field));
+        return inner(*w).grade_rows().contains(QLatin1String(field))
+                   ? row(field)->edit
+                   : inner(*w).grade_scrubs().value(QLatin1String(field));
     }
 
     // Types into a number box and finishes with Enter, as a user does.
@@ -88,7 +90,7 @@ private slots:
                                  "zoom",     "rotate",   "crop_l",    "crop_r", "crop_t", "crop_b"};
         int last_y = -1;
         for (const QString& field : fields) {
-            widgets::SliderRow* r = w->_grade_rows.value(field);
+            widgets::SliderRow* r = inner(*w).grade_rows().value(field);
             QVERIFY2(r, qPrintable(field));
             const int y = r->mapTo(w->grade_panel, QPoint(0, 0)).y();
             QVERIFY2(y > last_y, qPrintable(field));
@@ -99,7 +101,8 @@ private slots:
         QCOMPARE(row("zoom")->edit->text(), QStringLiteral("100"));
         QCOMPARE(row("rotate")->slider->minimum(), -180);
         QCOMPARE(row("crop_b")->slider->maximum(), 95);
-        QCOMPARE(w->_grade_scrubs.value(QStringLiteral("off_x"))->accessibleName(), QStringLiteral("Position off_x"));
+        QCOMPARE(inner(*w).grade_scrubs().value(QStringLiteral("off_x"))->accessibleName(),
+                 QStringLiteral("Position off_x"));
     }
 
     void toggle_shows_and_hides_the_column()
@@ -149,8 +152,8 @@ private slots:
         QFETCH(double, stored);
         type_into(box(field.toLatin1().constData()), typed);
         QCOMPARE(app::grade_field(w->grade, field), stored);
-        if (w->_grade_rows.contains(field))
-            QCOMPARE(w->_grade_rows.value(field)->slider->value(), int(stored));
+        if (inner(*w).grade_rows().contains(field))
+            QCOMPARE(inner(*w).grade_rows().value(field)->slider->value(), int(stored));
         QVERIFY(settle());
         QCOMPARE(w->video->image(), grade::render(w->video->raw(), w->grade));
     }
@@ -246,7 +249,7 @@ private slots:
         QTest::mouseRelease(w->video, Qt::LeftButton, Qt::NoModifier, moved);
         QVERIFY(w->grade.crop_l >= 20 && w->grade.crop_l <= 30);
         QCOMPARE(row("crop_l")->slider->value(), int(w->grade.crop_l));
-        QVERIFY(w->btn_grade_reset->isVisible());
+        QVERIFY(inner(*w).btn_grade_reset()->isVisible());
     }
 
     void hiding_the_column_leaves_crop_mode()
@@ -259,21 +262,21 @@ private slots:
 
     void reset_shows_only_when_something_differs_and_the_footer_stays()
     {
-        QVERIFY(!w->btn_grade_reset->isVisible());
-        const QRect size_line = w->lbl_grade_size->geometry();
+        QVERIFY(!inner(*w).btn_grade_reset()->isVisible());
+        const QRect size_line = inner(*w).lbl_grade_size()->geometry();
         w->_grade_set(QStringLiteral("tint"), 5);
-        QVERIFY(w->btn_grade_reset->isVisible());
-        QCOMPARE(w->lbl_grade_size->geometry(), size_line);
+        QVERIFY(inner(*w).btn_grade_reset()->isVisible());
+        QCOMPARE(inner(*w).lbl_grade_size()->geometry(), size_line);
         w->_grade_set(QStringLiteral("tint"), 0);
-        QVERIFY(!w->btn_grade_reset->isVisible());
+        QVERIFY(!inner(*w).btn_grade_reset()->isVisible());
 
         w->_grade_set(QStringLiteral("rotate"), 45);
         w->_grade_set(QStringLiteral("crop_b"), 30);
         w->chk_crop->setChecked(true);
-        QTest::mouseClick(w->btn_grade_reset, Qt::LeftButton);
+        QTest::mouseClick(inner(*w).btn_grade_reset(), Qt::LeftButton);
         QVERIFY(w->grade.flat());
         QVERIFY(!w->chk_crop->isChecked());
-        QVERIFY(!w->btn_grade_reset->isVisible());
+        QVERIFY(!inner(*w).btn_grade_reset()->isVisible());
         QCOMPARE(row("rotate")->slider->value(), 0);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("All adjustments reset"));
         QVERIFY(settle());
@@ -303,10 +306,11 @@ private slots:
         QVERIFY(!w->video->crop_mode());
         QCOMPARE(row("saturation")->slider->value(), 0);
         QCOMPARE(row("crop_t")->edit->text(), QStringLiteral("0"));
-        QVERIFY(!w->btn_grade_reset->isVisible());
+        QVERIFY(!inner(*w).btn_grade_reset()->isVisible());
         QTRY_VERIFY(!w->video->raw().isNull());
         QCOMPARE(w->video->image(), w->video->raw());
-        QCOMPARE(w->lbl_grade_size->text(), QStringLiteral("GIF will be %1 × %2").arg(w->st.width).arg(w->st.height));
+        QCOMPARE(inner(*w).lbl_grade_size()->text(),
+                 QStringLiteral("GIF will be %1 × %2").arg(w->st.width).arg(w->st.height));
     }
 
     void every_change_makes_the_built_preview_stale_data()
@@ -325,7 +329,7 @@ private slots:
         // A built preview that matches: the readout gives its exact size.
         QDir().mkpath(QFileInfo(w->_preview_path).path());
         clips::text_file(w->_preview_path, QByteArray(5000, 'g'));
-        w->_preview_done = w->_cut.job();
+        w->_preview_done = w->cut().job();
         w->_sync_readout();
         QVERIFY(!w->rows.value(QStringLiteral("est"))->text().startsWith(QStringLiteral("~ ")));
         if (how == QLatin1String("slider")) {
@@ -348,12 +352,12 @@ private slots:
 
     void output_size_line_follows_the_settings()
     {
-        QCOMPARE(w->lbl_grade_size->text(), QString());
+        QCOMPARE(inner(*w).lbl_grade_size()->text(), QString());
         w->load(clips::numbered(_dir.filePath(QStringLiteral("size.mp4"))));
         w->st.width = 480;
         w->st.height = 270;
         w->_grade_set(QStringLiteral("crop_l"), 40);  // a crop keeps the frame's size
-        QCOMPARE(w->lbl_grade_size->text(), QStringLiteral("GIF will be 480 × 270"));
+        QCOMPARE(inner(*w).lbl_grade_size()->text(), QStringLiteral("GIF will be 480 × 270"));
     }
 };
 

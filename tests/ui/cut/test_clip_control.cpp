@@ -7,6 +7,7 @@
 #include "support/clips.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
+#include "ui/window_internals.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -233,7 +234,7 @@ private slots:
         w->timeline->set_zoom(3, 30);
         w->_thumb_timer->start();
         QTRY_VERIFY_WITH_TIMEOUT(w->timeline->thumbs().size() > 0 && w->timeline->missing_thumbs().empty(), 10000);
-        QCOMPARE(w->_thumb_step, w->timeline->grid_step());
+        QCOMPARE(inner(*w).thumb_step(), w->timeline->grid_step());
     }
 
     void a_double_click_outside_a_text_field_gives_the_keys_back()

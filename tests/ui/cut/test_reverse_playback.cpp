@@ -4,6 +4,7 @@
 #include "support/clips.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
+#include "ui/window_internals.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -68,8 +69,8 @@ private slots:
     void plays_the_range_backwards_and_stops_on_its_first_frame()
     {
         QVERIFY(open_with_range(10, 30));
-        w->btn_loop->setChecked(false);
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_loop()->setChecked(false);
+        inner(*w).btn_reverse()->setChecked(true);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Preview and export reversed"));
         QVERIFY(w->st.reverse);
 
@@ -94,7 +95,7 @@ private slots:
     void loop_goes_round_from_out_again()
     {
         QVERIFY(open_with_range(20, 25));
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         w->toggle_play();
         QList<int> shown;
         connect(w->play_timer, &QTimer::timeout, w.get(), [&] { shown.append(fixture::shown_number(*w)); });
@@ -108,7 +109,7 @@ private slots:
     void a_moved_range_drops_the_cache_and_plays_on_in_the_new_one()
     {
         QVERIFY(open_with_range(10, 40));
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         w->toggle_play();
         QTRY_VERIFY_WITH_TIMEOUT(w->play_rev, 5000);
         w->seek(50);  // the playhead leaves the range, then OUT follows it
@@ -124,11 +125,11 @@ private slots:
         w->seek(20);
         w->toggle_play();
         QVERIFY(w->playing && !w->play_rev);
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(w->play_rev, 5000);
         // It starts where the playhead was, not at OUT.
         QVERIFY(w->current_frame < 40);
-        w->btn_reverse->setChecked(false);
+        inner(*w).btn_reverse()->setChecked(false);
         QTRY_VERIFY_WITH_TIMEOUT(w->playing && !w->play_rev, 5000);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Back to normal"));
     }
@@ -143,7 +144,7 @@ private slots:
                  QString());
         w->load(tall);
         QTRY_VERIFY_WITH_TIMEOUT(!w->video->raw().isNull(), 5000);
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         w->toggle_play();
         QTRY_VERIFY_WITH_TIMEOUT(w->play_rev, 20000);
         QVERIFY(w->rev->dropped() > 0);

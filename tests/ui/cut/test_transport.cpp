@@ -4,6 +4,7 @@
 #include "support/clips.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
+#include "ui/window_internals.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -55,10 +56,10 @@ private slots:
         QCOMPARE(w->_tc(-40), QStringLiteral("00:00:00"));
         QVERIFY(open());
         w->seek(0);
-        QCOMPARE(w->lbl_tc->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(w->lbl_total->text(), QStringLiteral("/ 00:00:03"));  // the time of frame 99
+        QCOMPARE(inner(*w).lbl_tc()->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(inner(*w).lbl_total()->text(), QStringLiteral("/ 00:00:03"));  // the time of frame 99
         w->seek(62);
-        QCOMPARE(w->lbl_tc->text(), QStringLiteral("00:00:02"));
+        QCOMPARE(inner(*w).lbl_tc()->text(), QStringLiteral("00:00:02"));
         QCOMPARE(w->timeline->pos, 62);
     }
 
@@ -102,7 +103,7 @@ private slots:
     {
         QFETCH(int, from);
         QVERIFY(open());
-        w->_cut.set_range(20, 60);
+        w->cut().set_range(20, 60);
         w->seek(from);
         w->toggle_play();
         QVERIFY(w->playing);
@@ -118,9 +119,9 @@ private slots:
     void without_loop_playback_stops_on_out()
     {
         QVERIFY(open());
-        w->btn_loop->setChecked(false);
+        inner(*w).btn_loop()->setChecked(false);
         QVERIFY(!w->loop);
-        w->_cut.set_range(10, 30);
+        w->cut().set_range(10, 30);
         w->seek(10);
         w->toggle_play();
         QTRY_VERIFY_WITH_TIMEOUT(!w->playing, 4000);
@@ -132,7 +133,7 @@ private slots:
     {
         QVERIFY(open());
         QVERIFY(w->loop);
-        w->_cut.set_range(10, 20);
+        w->cut().set_range(10, 20);
         w->seek(15);
         w->toggle_play();
         std::int64_t highest = 0;
@@ -147,8 +148,8 @@ private slots:
     void a_decoder_behind_the_clock_jumps_to_it_but_never_past_out()
     {
         QVERIFY(open());
-        w->btn_loop->setChecked(false);
-        w->_cut.set_range(w->_cut.in_f(), 40);
+        inner(*w).btn_loop()->setChecked(false);
+        w->cut().set_range(w->cut().in_f(), 40);
         w->seek(0);
         w->toggle_play();
         w->_play_t0 -= 100;  // the clock says the range is long over
@@ -193,7 +194,7 @@ private slots:
         w->seek(50);
         QVERIFY(w->pump_timer->isActive());
         QVERIFY(fixture::wait_for_frame(*w, 50));
-        QVERIFY(!w->_awaiting_frame);
+        QVERIFY(!inner(*w).awaiting_frame());
         QVERIFY(w->pump_timer->isActive());
         QTest::qWait(1000);
         QVERIFY(w->pump_timer->isActive());
@@ -208,7 +209,7 @@ private slots:
                                                      256, 144);
         w->engine->start();
         w->seek(10);
-        QVERIFY(w->_awaiting_frame);
+        QVERIFY(inner(*w).awaiting_frame());
         QVERIFY(w->pump_timer->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(!w->pump_timer->isActive(), 4000);
         QCOMPARE(w->current_frame, 10);
@@ -250,48 +251,49 @@ private slots:
         QTest::qWait(100);
         w->_set_speed(1.5);
         QCOMPARE(w->st.speed, 1.5);
-        QCOMPARE(w->btn_speed->text(), QStringLiteral("150%"));
-        QCOMPARE(w->btn_speed->property("on").toBool(), true);
+        QCOMPARE(inner(*w).btn_speed()->text(), QStringLiteral("150%"));
+        QCOMPARE(inner(*w).btn_speed()->property("on").toBool(), true);
         QCOMPARE(w->timeline->speed, 1.5);
         QCOMPARE(w->play_timer->interval(), 26);
         QCOMPARE(w->_play_from, w->current_frame);
         QVERIFY(w->playing);
         QCOMPARE(w->lbl_toast->text(), QStringLiteral("Speed 150%"));
-        emit w->_speed_menu->aboutToShow();
-        const QList<QAction*> entries = w->_speed_menu->actions();
+        emit inner(*w).speed_menu()->aboutToShow();
+        const QList<QAction*> entries = inner(*w).speed_menu()->actions();
         QCOMPARE(entries.size(), 5);
         QVERIFY(entries[3]->isChecked());
         QVERIFY(!entries[2]->isChecked());
         entries[2]->trigger();
-        QCOMPARE(w->btn_speed->text(), QStringLiteral("100%"));
-        QCOMPARE(w->btn_speed->property("on").toBool(), false);
+        QCOMPARE(inner(*w).btn_speed()->text(), QStringLiteral("100%"));
+        QCOMPARE(inner(*w).btn_speed()->property("on").toBool(), false);
         emit w->timeline->speedPicked(0.3);
-        QCOMPARE(w->btn_speed->text(), QStringLiteral("30%"));
+        QCOMPARE(inner(*w).btn_speed()->text(), QStringLiteral("30%"));
     }
 
     void transport_bar_layout()
     {
-        QCOMPARE(w->transport->height(), 44);
-        QCOMPARE(w->btn_play->size(), QSize(37, 37));
-        QCOMPARE(w->btn_prev->size(), QSize(33, 33));
-        QCOMPARE(w->btn_loop->size(), QSize(30, 30));
-        QVERIFY(w->btn_loop->isChecked());
-        QCOMPARE(w->btn_speed->height(), 28);
-        QCOMPARE(w->btn_play->toolTip(), QStringLiteral("Play / pause  (Space)"));
-        QCOMPARE(w->lbl_tc->objectName(), QStringLiteral("Timecode"));
-        QCOMPARE(w->lbl_total->objectName(), QStringLiteral("TimecodeDim"));
+        const app::WindowInternals bar = inner(*w);
+        QCOMPARE(bar.transport()->height(), 44);
+        QCOMPARE(bar.btn_play()->size(), QSize(37, 37));
+        QCOMPARE(bar.btn_prev()->size(), QSize(33, 33));
+        QCOMPARE(bar.btn_loop()->size(), QSize(30, 30));
+        QVERIFY(bar.btn_loop()->isChecked());
+        QCOMPARE(bar.btn_speed()->height(), 28);
+        QCOMPARE(bar.btn_play()->toolTip(), QStringLiteral("Play / pause  (Space)"));
+        QCOMPARE(bar.lbl_tc()->objectName(), QStringLiteral("Timecode"));
+        QCOMPARE(bar.lbl_total()->objectName(), QStringLiteral("TimecodeDim"));
         // The play cluster stays in the middle of the bar.
-        const int middle = w->btn_play->mapTo(w->transport, w->btn_play->rect().center()).x();
-        QVERIFY(std::abs(middle - w->transport->width() / 2) <= 2);
+        const int middle = bar.btn_play()->mapTo(bar.transport(), bar.btn_play()->rect().center()).x();
+        QVERIFY(std::abs(middle - bar.transport()->width() / 2) <= 2);
         w->resize(1300, 900);
-        QTRY_VERIFY(std::abs(w->btn_play->mapTo(w->transport, w->btn_play->rect().center()).x() -
-                             w->transport->width() / 2) <= 2);
+        QTRY_VERIFY(std::abs(bar.btn_play()->mapTo(bar.transport(), bar.btn_play()->rect().center()).x() -
+                             bar.transport()->width() / 2) <= 2);
     }
 
     void buttons_and_keys_drive_the_transport()
     {
         QVERIFY(open());
-        w->_cut.set_range(10, 80);
+        w->cut().set_range(10, 80);
         w->video->setFocus();
         QTest::keyClick(w.get(), Qt::Key_End);
         QVERIFY(fixture::wait_for_frame(*w, 80));
@@ -309,20 +311,20 @@ private slots:
         QVERIFY(w->playing);
         QTest::keyClick(w.get(), Qt::Key_Space);
         QVERIFY(!w->playing);
-        w->btn_next->click();
+        inner(*w).btn_next()->click();
         QCOMPARE(w->current_frame, w->timeline->pos);
         const std::int64_t at = w->current_frame;
-        w->btn_prev->click();
+        inner(*w).btn_prev()->click();
         QCOMPARE(w->current_frame, at - 1);
-        w->btn_to_out->click();
+        inner(*w).btn_to_out()->click();
         QCOMPARE(w->current_frame, 80);
-        w->btn_to_in->click();
+        inner(*w).btn_to_in()->click();
         QCOMPARE(w->current_frame, 10);
-        w->btn_play->click();
+        inner(*w).btn_play()->click();
         QVERIFY(w->playing);
 
         // In a text field the keys are typed, not run.
-        w->btn_play->click();
+        inner(*w).btn_play()->click();
         auto* field = new QLineEdit(w->side);
         field->show();
         field->setFocus();

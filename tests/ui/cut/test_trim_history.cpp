@@ -2,6 +2,7 @@
 #include "support/clips.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/timeline.h"
+#include "ui/window_internals.h"
 #include "window_fixture.h"
 
 #include <QLabel>
@@ -27,7 +28,7 @@ class TestTrimHistory : public QObject {
         return fixture::wait_for_frame(*w, 0);
     }
     QString toast() const { return w->lbl_toast->text(); }
-    MainWindow::EditState state(int in, int out, double speed = 1.0, bool reverse = false) const
+    app::CutModel::EditState state(int in, int out, double speed = 1.0, bool reverse = false) const
     {
         return {in, out, speed, reverse};
     }
@@ -103,15 +104,15 @@ private slots:
         w->mark_in();
         w->_set_speed(1.5);
         w->_set_speed(1.0);
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         QCOMPARE(w->_history.size(), 5);
 
         w->undo();
         QCOMPARE(w->_edit_state(), state(20, 249, 1.0, false));
-        QVERIFY(!w->btn_reverse->isChecked());
+        QVERIFY(!inner(*w).btn_reverse()->isChecked());
         w->undo();
         QCOMPARE(w->_edit_state(), state(20, 249, 1.5, false));
-        QCOMPARE(w->btn_speed->text(), QStringLiteral("150%"));
+        QCOMPARE(inner(*w).btn_speed()->text(), QStringLiteral("150%"));
         QCOMPARE(toast(), QStringLiteral("Undone"));  // not the speed's own toast
         w->undo();
         QCOMPARE(w->_edit_state(), state(20, 249, 1.0, false));
@@ -125,7 +126,7 @@ private slots:
         w->redo();
         w->redo();
         QCOMPARE(w->_edit_state(), state(20, 249, 1.0, true));
-        QVERIFY(w->btn_reverse->isChecked());
+        QVERIFY(inner(*w).btn_reverse()->isChecked());
     }
 
     void a_handle_drag_records_once_and_a_playhead_drag_never()

@@ -7,6 +7,7 @@
 #include "presentation/theme.h"
 #include "support/clips.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/timeline.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->load(clip);
         QTRY_VERIFY(w->_proxy_thread && w->_proxy_thread->running());
-        w->btn_reverse->setChecked(true);
+        inner(*w).btn_reverse()->setChecked(true);
         w->toggle_play();
         QVERIFY(w->rev && w->rev->running());
 

@@ -5,6 +5,7 @@
 #include "support/modal.h"
 #include "ui/cut/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/timeline.h"
 
 #include <QAbstractButton>
@@ -195,7 +196,7 @@ private slots:
 
     void the_preferences_pages()
     {
-        std::unique_ptr<QDialog> prefs(w->_make_prefs(QStringLiteral("out")));
+        std::unique_ptr<QDialog> prefs(inner(*w).make_prefs(QStringLiteral("out")));
         prefs->show();
         QStringList pages;
         collect(prefs.get(), pages);

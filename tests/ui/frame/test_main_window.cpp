@@ -6,6 +6,7 @@
 #include "ui/chong_dai.h"
 #include "ui/batch/batch_panel.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/timeline.h"
@@ -81,7 +82,7 @@ private slots:
         QCOMPARE(w->clip_strip->objectName(), QStringLiteral("ClipStrip"));
         QCOMPARE(w->_thanh_cat->objectName(), QStringLiteral("BottomBar"));
         QCOMPARE(w->_thanh_cat->height(), 40);
-        QCOMPARE(w->transport->height(), 44);
+        QCOMPARE(inner(*w).transport()->height(), 44);
         QCOMPARE(w->timeline->height(), 100);
         QCOMPARE(w->_dai->height(), 100);  // the stack takes its shown page's height
         QCOMPARE(w->lbl_file->objectName(), QStringLiteral("ClipNameOver"));
@@ -92,7 +93,7 @@ private slots:
 
         // The cut column's rows, top to bottom.
         auto* rows = qobject_cast<QVBoxLayout*>(w->khung_xem->layout());
-        const QList<QWidget*> order{w->clip_strip, w->video, w->transport, w->_dai, w->_thanh_cat};
+        const QList<QWidget*> order{w->clip_strip, w->video, inner(*w).transport(), w->_dai, w->_thanh_cat};
         for (int i = 0; i < order.size(); ++i)
             QCOMPARE(rows->itemAt(i)->widget(), order[i]);
         QCOMPARE(rows->stretch(1), 1);
@@ -292,7 +293,7 @@ private slots:
     void clip_name_elided_in_the_middle()
     {
         const QString name = QStringLiteral("A001_C012_shot-number-with-a-very-long-description-of-the-take_v03.mov");
-        w->_clip_name = name;
+        inner(*w).clip_name() = name;
         w->resize(1040, 800);
         QTRY_VERIFY(w->lbl_file->text().contains(QChar(0x2026)));
         const QString shown = w->lbl_file->text();
@@ -310,7 +311,7 @@ private slots:
 
     void clip_name_left_alone_without_room()
     {
-        w->_clip_name = QStringLiteral("clip.mov");
+        inner(*w).clip_name() = QStringLiteral("clip.mov");
         // 40 pixels of room or less: the strip's width less its margins, two gaps and the meta text.
         const int tight = 2 * theme::PAD + 2 * theme::GAP + w->lbl_meta->sizeHint().width() + 40;
         w->lbl_file->setText(QStringLiteral("as it was"));

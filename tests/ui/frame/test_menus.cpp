@@ -6,6 +6,7 @@
 #include "support/clips.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/o_nhap.h"
 #include "ui/widgets/quiet_slider.h"
 #include "ui/widgets/slider_row.h"
@@ -186,7 +187,7 @@ private slots:
     void reset_item_waits_for_an_adjustment()
     {
         QVERIFY(!w->act_grade_reset->isEnabled());
-        widgets::SliderRow* exposure = w->_grade_rows.value(QStringLiteral("exposure"));
+        widgets::SliderRow* exposure = inner(*w).grade_rows().value(QStringLiteral("exposure"));
         QVERIFY(exposure);
         exposure->slider->setValue(40);
         QCOMPARE(w->grade.exposure, 40);

@@ -49,6 +49,9 @@ class TestAheadBuild : public QObject {
     QString clip;  // 4 s of a moving test picture, 1280×720 at 25 fps: a build takes a while
     std::unique_ptr<MainWindow> w;
 
+    // The window's build ahead.
+    app::AheadBuild& ahead() const { return *w->findChild<app::AheadBuild*>(); }
+
     // Opens the clip and marks 2 s of it.
     void mark()
     {
@@ -64,9 +67,9 @@ class TestAheadBuild : public QObject {
     {
         QElapsedTimer clock;
         clock.start();
-        while (!w->_ahead->running() && !w->_preview_fresh() && clock.elapsed() < BUILD_MS)
+        while (!ahead().running() && !w->_preview_fresh() && clock.elapsed() < BUILD_MS)
             QTest::qWait(2);
-        return w->_ahead->running();
+        return ahead().running();
     }
 
     bool built()
@@ -82,7 +85,7 @@ class TestAheadBuild : public QObject {
     QByteArray exported()
     {
         const QString path = dir.filePath(QStringLiteral("plain export.gif"));
-        ExportThread(w->_cut.job(), path).run();
+        ExportThread(w->cut().job(), path).run();
         const QByteArray bytes = bytes_of(path);
         QFile::remove(path);
         return bytes;
@@ -128,8 +131,8 @@ private slots:
     void a_cut_that_rests_is_built_once()
     {
         mark();
-        QVERIFY(w->_ahead->resting());
-        QVERIFY(!w->_ahead->running());  // nothing before the rest
+        QVERIFY(ahead().resting());
+        QVERIFY(!ahead().running());  // nothing before the rest
         QVERIFY(built());
         // In the background: the window never turned busy, and the readout gives the exact size.
         QVERIFY(!w->export_thread);
@@ -137,8 +140,8 @@ private slots:
         QVERIFY(!w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
         const QDateTime made = QFileInfo(w->_preview_path).lastModified();
         QTest::qWait(3 * AheadBuild::REST_MS);
-        QVERIFY(!w->_ahead->running());
-        QVERIFY(!w->_ahead->resting());  // an idle window with its GIF built runs no timer of this
+        QVERIFY(!ahead().running());
+        QVERIFY(!ahead().resting());  // an idle window with its GIF built runs no timer of this
         QCOMPARE(QFileInfo(w->_preview_path).lastModified(), made);
     }
 
@@ -153,7 +156,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         int idle = 0;
-        while (w->_ahead->running() && idle < 3 && clock.elapsed() < BUILD_MS) {
+        while (ahead().running() && idle < 3 && clock.elapsed() < BUILD_MS) {
             idle = 0;
             for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
                 idle += sched_getscheduler(task.toInt()) == SCHED_IDLE ? 1 : 0;
@@ -170,10 +173,10 @@ private slots:
         QVERIFY(first);
         w->_on_quality_slider(w->st.quality + 20);
         QVERIFY(first->is_cancelled());
-        QVERIFY(!w->_ahead->running());  // the new cut rests first
+        QVERIFY(!ahead().running());  // the new cut rests first
         QVERIFY(built());
-        QVERIFY(w->_ahead->running() != first);
-        QVERIFY(*w->_preview_done == w->_cut.job());
+        QVERIFY(ahead().running() != first);
+        QVERIFY(*w->_preview_done == w->cut().job());
         QCOMPARE(bytes_of(w->_preview_path), exported());
     }
 
@@ -196,7 +199,7 @@ private slots:
         w->copy_gif();
         // The build ahead became the window's own: its progress in the pill, Copy turned into Cancel.
         QCOMPARE(w->export_thread, running);
-        QVERIFY(!w->_ahead->running());
+        QVERIFY(!ahead().running());
         QVERIFY(w->pill->isVisible());
         QCOMPARE(w->btn_copy->text(), QStringLiteral("Cancel"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
@@ -205,7 +208,7 @@ private slots:
         QCOMPARE(named_copies(), 1);
         QCOMPARE(bytes_of(clipboard::current_file()), bytes_of(w->_preview_path));
         QTest::qWait(2 * AheadBuild::REST_MS);
-        QVERIFY(!w->_ahead->running());  // built once
+        QVERIFY(!ahead().running());  // built once
     }
 
     void export_during_the_build_waits_for_it()
@@ -257,13 +260,13 @@ private slots:
         if (running)
             QVERIFY(running->is_cancelled());  // a build that runs stops when the window goes away
         QTest::qWait(3 * AheadBuild::REST_MS);
-        QVERIFY(!w->_ahead->running());
+        QVERIFY(!ahead().running());
         QVERIFY(!w->_preview_fresh());
 
         // Back: turned on again, or on the screen again, the cut is built.
         if (why == QLatin1String("off")) {
             settings::set(QStringLiteral("prepare_ahead"), true);
-            w->_ahead->look();
+            ahead().look();
         } else {
             w->setWindowState(Qt::WindowNoState);
             w->show();

@@ -7,6 +7,8 @@
 #include "support/clips.h"
 #include "ui/formats.h"
 #include "ui/main_window.h"
+#include "ui/output/size_prediction.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/hop_chon.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/o_nhap.h"
@@ -57,6 +59,12 @@ class TestOutputColumn : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> w;
 
+    // The size predicted for the window's cut as it is now, if any.
+    std::optional<std::int64_t> predicted() const
+    {
+        return w->findChild<app::SizePrediction*>()->size_for(w->cut().job());
+    }
+
     QString clip(int width, int height, int frames = 4, const QString& rate = QStringLiteral("25"))
     {
         const QString path = dir.filePath(QStringLiteral("clip %1x%2 %3f %4.mp4").arg(width).arg(height).arg(frames)
@@ -69,6 +77,13 @@ class TestOutputColumn : public QObject {
             clips::numbered(path, spec);
         }
         return path;
+    }
+
+    // Chooses an entry of the "fit under" list by its text.
+    void pick_limit(const QString& text)
+    {
+        widgets::HopChon* const list = inner(*w).cmb_fit();
+        list->setCurrentIndex(list->findText(text));
     }
 
     void type_into(widgets::ONhap* field, const QString& text)
@@ -314,8 +329,8 @@ private slots:
         w->load(clip(320, 180, 100));
         w->timeline->set_out(out);
         w->timeline->set_in(in);
-        w->_cut.set_speed(speed);
-        w->_cut.set_reverse(reverse);
+        w->cut().set_speed(speed);
+        w->cut().set_reverse(reverse);
         QFETCH(QString, range);
         QFETCH(QString, length);
         QFETCH(QString, speed_text);
@@ -344,9 +359,9 @@ private slots:
         // A sampled build in the background replaces the rough figure, and lands near the real size.
         w->load(clip(640, 360, 75));
         w->_pick_preset(QStringLiteral("hd"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
-        const std::int64_t predicted = w->_predicted->second;
-        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(predicted));
+        QTRY_VERIFY_WITH_TIMEOUT(predicted().has_value(), 60000);
+        const std::int64_t guess = *predicted();
+        QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("~ ") + app::human_size(guess));
 
         encoder::Settings settings = w->st;
         settings.engine = settings::engine();
@@ -355,63 +370,64 @@ private slots:
         job.run();
         const qint64 real = QFileInfo(gif).size();
         QVERIFY(real > 0);
-        QVERIFY2(std::abs(double(predicted - real)) <= 0.15 * double(real),
-                 qPrintable(QStringLiteral("predicted %1, made %2").arg(predicted).arg(real)));
+        QVERIFY2(std::abs(double(guess - real)) <= 0.15 * double(real),
+                 qPrintable(QStringLiteral("predicted %1, made %2").arg(guess).arg(real)));
     }
 
     void fit_under_is_kept_and_shown()
     {
         w->load(clip(320, 180, 10));
-        const ExportJob key = w->_cut.job();
-        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Off"));
-        QVERIFY(!w->ed_fit->isVisible());
+        const ExportJob key = w->cut().job();
+        QCOMPARE(inner(*w).cmb_fit()->currentText(), QStringLiteral("Off"));
+        QVERIFY(!inner(*w).ed_fit()->isVisible());
         QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
 
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("8 MB")));
+        pick_limit(QStringLiteral("8 MB"));
         QCOMPARE(settings::fit_under(), std::int64_t(8'000'000));
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 8 MB"));
-        QVERIFY(w->_cut.job() != key);
+        QVERIFY(w->cut().job() != key);
 
         // A typed limit: a decimal comma reads as a point; what is not a size puts the last one back.
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
-        QVERIFY(w->ed_fit->isVisible());
-        type_into(w->ed_fit, QStringLiteral("12,5M"));
+        pick_limit(QStringLiteral("Typed size"));
+        QVERIFY(inner(*w).ed_fit()->isVisible());
+        type_into(inner(*w).ed_fit(), QStringLiteral("12,5M"));
         QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
         QCOMPARE(w->rows[QStringLiteral("est")]->text(), QStringLiteral("≤ 12,5 MB"));
         for (const QString& bad : {QStringLiteral("10X"), QStringLiteral("-3M"), QStringLiteral("0")}) {
-            type_into(w->ed_fit, bad);
+            type_into(inner(*w).ed_fit(), bad);
             QCOMPARE(settings::fit_under(), std::int64_t(12'500'000));
-            QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
+            QCOMPARE(inner(*w).ed_fit()->text(), QStringLiteral("12.5M"));
         }
 
         // Kept in the settings: a new window shows the typed limit again.
         w = std::make_unique<MainWindow>();
         w->show();
-        QCOMPARE(w->cmb_fit->currentText(), QStringLiteral("Typed size"));
-        QCOMPARE(w->ed_fit->text(), QStringLiteral("12.5M"));
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Off")));
+        QCOMPARE(inner(*w).cmb_fit()->currentText(), QStringLiteral("Typed size"));
+        QCOMPARE(inner(*w).ed_fit()->text(), QStringLiteral("12.5M"));
+        pick_limit(QStringLiteral("Off"));
         QCOMPARE(settings::fit_under(), std::int64_t(0));
-        QVERIFY(!w->ed_fit->isVisible());
+        QVERIFY(!inner(*w).ed_fit()->isVisible());
     }
 
     void a_limit_nothing_fits_under_is_said_before_the_build()
     {
         w->load(clip(640, 360, 75));
         QLabel* const size = w->rows[QStringLiteral("est")];
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Typed size")));
-        type_into(w->ed_fit, QStringLiteral("1K"));
+        pick_limit(QStringLiteral("Typed size"));
+        type_into(inner(*w).ed_fit(), QStringLiteral("1K"));
         QCOMPARE(size->text(), QStringLiteral("≤ 0,001 MB"));
         // The sampled build is made at the smallest settings the size target would try: when even those
         // stay above the limit, the readout says so.
-        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
-        QVERIFY(w->_predicted->second > 1000);
-        QCOMPARE(size->text(), QStringLiteral("Can’t fit under 0,001 MB: smallest ~ ") + app::human_size(w->_predicted->second));
+        QTRY_VERIFY_WITH_TIMEOUT(predicted().has_value(), 60000);
+        QVERIFY(*predicted() > 1000);
+        QCOMPARE(size->text(),
+                 QStringLiteral("Can’t fit under 0,001 MB: smallest ~ ") + app::human_size(*predicted()));
 
         // A limit they meet keeps the band's promise.
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("25 MB")));
-        QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
+        pick_limit(QStringLiteral("25 MB"));
+        QTRY_VERIFY_WITH_TIMEOUT(predicted().has_value(), 60000);
         QCOMPARE(size->text(), QStringLiteral("≤ 25 MB"));
-        w->cmb_fit->setCurrentIndex(w->cmb_fit->findText(QStringLiteral("Off")));
+        pick_limit(QStringLiteral("Off"));
     }
 
     void board_entry_spec_data()

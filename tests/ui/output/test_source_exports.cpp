@@ -7,6 +7,7 @@
 #include "support/clips.h"
 #include "support/gif_reader.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 #include "../cut/window_fixture.h"
@@ -226,11 +227,11 @@ private slots:
         spec.extra = {"-f", "h264"};
         QVERIFY(load_before_proxy(clips::numbered(dir.filePath(QStringLiteral("dòng thô.h264")), spec)));
         QCOMPARE(w->total, 75);
-        QCOMPARE(w->lbl_total->text(), QStringLiteral("/ 00:00:02"));
+        QCOMPARE(inner(*w).lbl_total()->text(), QStringLiteral("/ 00:00:02"));
         QVERIFY(fixture::wait_for_frame(*w, 0));
         w->seek(40);
         QVERIFY(fixture::wait_for_frame(*w, 40));
-        QCOMPARE(w->lbl_tc->text(), QStringLiteral("00:00:01"));
+        QCOMPARE(inner(*w).lbl_tc()->text(), QStringLiteral("00:00:01"));
         w->seek(12);
         QVERIFY(fixture::wait_for_frame(*w, 12));
         QVERIFY(QTest::qWaitFor([this] { return tiles_show_their_frames(); }, BUILD_MS));

@@ -6,6 +6,7 @@
 #include "support/clips.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,7 +75,7 @@ class TestPreferences : public QObject {
 
     std::unique_ptr<QDialog> open(const QString& page)
     {
-        std::unique_ptr<QDialog> dialog(w->_make_prefs(page));
+        std::unique_ptr<QDialog> dialog(inner(*w).make_prefs(page));
         dialog->show();
         return dialog;
     }

@@ -8,6 +8,7 @@
 #include "support/http_server.h"
 #include "support/modal.h"
 #include "ui/main_window.h"
+#include "ui/window_internals.h"
 #include "ui/prefs/update_hint.h"
 #include "ui/widgets/thanh_chay.h"
 
@@ -72,7 +73,7 @@ class TestUpdateFlows : public QObject {
     [[nodiscard]] bool check(bool manual)
     {
         w->check_update(manual);
-        return QTest::qWaitFor([this] { return !w->_checking; }, 5000);
+        return QTest::qWaitFor([this] { return !inner(*w).checking(); }, 5000);
     }
 
 private slots:
@@ -91,7 +92,7 @@ private slots:
     void init()
     {
         // The Updates page is open, so its label gets every outcome.
-        prefs.reset(w->_make_prefs(QStringLiteral("update")));
+        prefs.reset(inner(*w).make_prefs(QStringLiteral("update")));
         prefs->show();
     }
 
@@ -179,7 +180,7 @@ private slots:
         w->check_update(true);
         w->check_update(true);
         w->check_update(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->_checking, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!inner(*w).checking(), 5000);
         QTest::qWait(100);
         QCOMPARE(feed->requests().size() - before, 1);
         // Once the answer is in, a new request starts a new check.

@@ -1,0 +1,86 @@
+#include "ui/output/size_prediction.h"
+
+#include "core/export/size_target.h"
+#include "platform/settings.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace app {
+
+SizePrediction::SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current)
+    : QObject(parent), _current(std::move(current))
+{
+    _rest.setSingleShot(true);
+    connect(&_rest, &QTimer::timeout, this, &SizePrediction::_start);
+}
+
+std::optional<std::int64_t> SizePrediction::size_for(const ExportJob& job) const
+{
+    if (_made && _made->first == job)
+        return _made->second;
+    return std::nullopt;
+}
+
+bool SizePrediction::covers(const ExportJob& job) const
+{
+    return size_for(job) || _for == job;
+}
+
+void SizePrediction::want()
+{
+    _rest.start(DELAY_MS);
+}
+
+void SizePrediction::cancel()
+{
+    if (_worker)
+        _worker->cancel();
+}
+
+void SizePrediction::_start()
+{
+    const std::optional<ExportJob> current = _current();
+    if (!current || covers(*current))
+        return;
+    const ExportJob key = *current;
+    if (_worker)
+        _worker->cut_loose();
+    // A window of the stretch stands in for it; a failed sample leaves the rough figure in place.
+    const double duration = key.duration;
+    ExportJob sampled = key;
+    sampled.settings.max_bytes = 0;  // a sample is one plain build
+    // Under a limit what matters before the build is whether anything fits at all.
+    if (key.settings.max_bytes > 0)
+        sampled.settings = size_target::smallest(sampled.settings);
+    const size_target::Window window = size_target::sample_window(key.start, duration, sampled.settings);
+    sampled.start = window.from;
+    sampled.duration = window.length;
+    QDir().mkpath(settings::folders().CACHE_DIR);
+    const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
+    auto worker = std::make_shared<ExportThread>(sampled, sample);
+    worker->set_threads(THREADS);
+    ExportThread* const id = worker.get();
+    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
+        if (_worker.get() != id)
+            return;
+        _made = std::pair(key, size_target::scaled_up(path, window, duration, sampled.settings));
+        QFile::remove(path);
+        _worker.reset();
+        _for.reset();
+        emit predicted();
+    });
+    const auto ended = [this, id] {
+        if (_worker.get() == id) {
+            _worker.reset();
+            _for.reset();
+        }
+    };
+    connect(worker->sig(), &ExportSignals::failed, this, ended);
+    connect(worker->sig(), &ExportSignals::cancelled, this, ended);
+    _worker = worker;
+    _for = key;
+    worker->start();
+}
+
+}  // namespace app

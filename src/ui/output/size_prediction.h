@@ -1,0 +1,53 @@
+// The readout's file size, predicted from a sampled pass: once the settings have rested, a sample build of a
+// window of the stretch runs in the background and its size, scaled up to the whole stretch, counts only for the
+// job it was made for.
+#pragma once
+
+#include "core/export/export_job.h"
+#include "core/export/export_thread.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace app {
+
+class SizePrediction : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int DELAY_MS = 400;
+    static constexpr int THREADS = 2;  // in the background: the view and a build come first
+
+    // `current` gives the job to predict when the rest is over, or none while no prediction may run (no clip
+    // open, a build taking the cores).
+    SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current);
+
+    // The size predicted for `job`, when the last prediction was made for it.
+    std::optional<std::int64_t> size_for(const ExportJob& job) const;
+    // A prediction for `job` exists or is being made.
+    bool covers(const ExportJob& job) const;
+    // The settings moved: the prediction starts once they rest for DELAY_MS.
+    void want();
+    // Stops the sample build running, if any (closing).
+    void cancel();
+
+signals:
+    // A new size came in.
+    void predicted();
+
+private:
+    void _start();
+
+    std::function<std::optional<ExportJob>()> _current;
+    QTimer _rest;
+    std::shared_ptr<ExportThread> _worker;
+    std::optional<ExportJob> _for;                             // what the running sample build is for
+    std::optional<std::pair<ExportJob, std::int64_t>> _made;  // a job and the size predicted for it
+};
+
+}  // namespace app
