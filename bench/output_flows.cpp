@@ -175,8 +175,9 @@ int main(int argc, char** argv)
     // The readout's figure: the rough one shown at once, then the one predicted from a sampled build, against the
     // GIF the window's own job makes.
     measure::out() << "\nFile size in the readout against the GIF, 3 s of each 1280×720 source:\n\n";
-    measure::row({"source", "preset", "at once", "predicted", "real", "real ÷ at once", "real ÷ predicted"});
-    measure::row({"---", "---", "---:", "---:", "---:", "---:", "---:"});
+    measure::row({"source", "preset", "at once", "predicted", "real", "real ÷ at once", "real ÷ predicted",
+                  "s to the figure"});
+    measure::row({"---", "---", "---:", "---:", "---:", "---:", "---:", "---:"});
     const QStringList sources{QStringLiteral("testsrc2=s=1280x720:r=25"),
                               QStringLiteral("testsrc2=s=1280x720:r=25,noise=alls=12:allf=t"),
                               QStringLiteral("smptehdbars=s=1280x720:r=25"),
@@ -194,9 +195,13 @@ int main(int argc, char** argv)
         w.timeline->set_in(13);
         const app::SizePrediction* const prediction = w.findChild<app::SizePrediction*>();
         for (const encoder::Preset& preset : encoder::PRESETS) {
+            // From the change to the figure: the settings' rest and the sampled build.
+            QElapsedTimer changed;
+            changed.start();
             w._pick_preset(QLatin1String(preset.key));
             const ExportJob job = w.cut().job();
             wait_until([&] { return prediction->size_for(job).has_value(); }, 120000);
+            const double waited = double(changed.elapsed()) / 1000;
             const QString gif = out.filePath(QStringLiteral("estimate.gif"));
             ExportThread(job, gif).run();
             const double real = static_cast<double>(QFileInfo(gif).size());
@@ -206,7 +211,7 @@ int main(int argc, char** argv)
             predicted.push_back(real / guess);
             measure::row({sources[i].section(QLatin1Char('='), 0, 0) + (i == 1 ? QStringLiteral("+noise") : QString()),
                           QLatin1String(preset.key), kb(at_once), kb(guess), kb(real), measure::fixed(real / at_once, 2),
-                          measure::fixed(real / guess, 2)});
+                          measure::fixed(real / guess, 2), measure::fixed(waited, 2)});
         }
     }
     const auto range = [](const std::vector<double>& ratios) {

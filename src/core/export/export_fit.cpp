@@ -1,5 +1,5 @@
-// The export worker under a size limit: the size target's sampled passes and tries run one after the other
-// on the worker's thread, made from the stretch's pictures decoded once at each frame rate and size
+// The export worker under a size limit, and the readout's prediction: the size target's sampled passes and
+// tries run one after the other on the worker's thread, made from the stretch's pictures decoded once at each frame rate and size
 // (frame_store.h), or as exports of their own when the stretch is too long to keep; the file that fits takes
 // the destination's place only while this worker still owns it.
 #include "core/base/claims.h"
@@ -31,11 +31,8 @@ void ExportThread::cancel()
     }
 }
 
-qint64 ExportThread::export_fitted()
+void ExportThread::from_stores(const std::function<void(const size_target::Encode&)>& use)
 {
-    file_checks::require_safe_destination(_source, _destination);
-    encoder::Settings wanted = _settings;
-    wanted.max_bytes = 0;
     const auto stopped = [this] {
         if (_cancel)
             throw vellumo::Error(QStringLiteral("đã huỷ"));
@@ -166,10 +163,20 @@ qint64 ExportThread::export_fitted()
         stopped();
         return bytes;
     };
+    use(encode);
+}
+
+qint64 ExportThread::export_fitted()
+{
+    file_checks::require_safe_destination(_source, _destination);
+    encoder::Settings wanted = _settings;
+    wanted.max_bytes = 0;
     // Fitted beside the destination, then moved into place as one step while this worker owns it.
     const QFileInfo target(_destination);
     const QString fitted = target.absoluteDir().filePath(QStringLiteral(".%1.fitted.gif").arg(target.completeBaseName()));
-    _fitted = size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
+    from_stores([&](const size_target::Encode& encode) {
+        _fitted = size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
+    });
     bool moved = false;
     claims::while_owner(_destination, _id, [&] {
         QFile::remove(_destination);
@@ -181,4 +188,15 @@ qint64 ExportThread::export_fitted()
         throw vellumo::Error(QStringLiteral("đã huỷ"));
     }
     return QFileInfo(_destination).size();
+}
+
+qint64 ExportThread::predict_size()
+{
+    encoder::Settings at = _settings;
+    at.max_bytes = 0;
+    std::int64_t bytes = 0;
+    from_stores([&](const size_target::Encode& encode) {
+        bytes = size_target::sampled_bytes(encode, _destination, _start, _duration, at);
+    });
+    return bytes;
 }

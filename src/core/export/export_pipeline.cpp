@@ -372,6 +372,8 @@ struct ExportThread::Pipeline {
 
 qint64 ExportThread::export_gif()
 {
+    if (_predicting)
+        return predict_size();
     if (_settings.max_bytes > 0)
         return export_fitted();
     file_checks::require_safe_destination(_source, _destination);

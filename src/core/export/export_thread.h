@@ -6,6 +6,7 @@
 #include "core/export/encoder.h"
 #include "core/base/error.h"
 #include "core/export/export_job.h"
+#include "core/export/size_target.h"
 #include "core/gif/gif_timing.h"
 #include "core/grade/grade.h"
 #include "core/base/worker.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +75,10 @@ public:
     // Threads Vellumo's engine works on, the worker's own included; by default all but the four cores
     // left to the view. Set before the run.
     void set_threads(int count) { _threads = std::max(1, count); }
+    // Makes no GIF: predicts the export's size from a sampled pass as the size target does (the window
+    // written into the destination, with the whole stretch's palette, and removed), and ends with `done`
+    // carrying the size predicted. Set before the run.
+    void set_predicting(bool on) { _predicting = on; }
     // Runs the export's threads in the background class (thread_priority.h), for a build nobody waits for yet.
     // Set before `start`.
     void set_background(bool on) { _background = on; }
@@ -91,6 +97,11 @@ private:
     // Under the settings' `max_bytes`: the size target's sampled passes and tries, each an export of its own
     // on this thread (export_fit.cpp).
     qint64 export_fitted();
+    // With `set_predicting`: the size a sampled pass predicts, made as the size target makes its own.
+    qint64 predict_size();
+    // Runs `use` with the size target's way of making a GIF of the stretch: from the stretch's pictures,
+    // decoded once at each frame rate and size, or from the source when they do not fit on disk.
+    void from_stores(const std::function<void(const size_target::Encode&)>& use);
     void emit_progress(int percent);
     // Emits at once on the carrier's thread, posts from any other.
     template <typename Emission>
@@ -109,6 +120,7 @@ private:
     std::atomic<std::int64_t> _written{0};
     int _threads;
     bool _background = false;
+    bool _predicting = false;
     std::atomic<std::int64_t> _damaged{0};
     std::atomic<std::int64_t> _gaps{0};
     std::mutex _part_lock;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -240,14 +241,19 @@ std::int64_t scaled_up(const QString& sample, const Window& window, double durat
     return (whole - drawn) + frames.front() + static_cast<std::int64_t>(std::llround(later * double(count - 1)));
 }
 
+std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
+                           const encoder::Settings& settings)
+{
+    const auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
+    const Window window = sample_window(start, duration, settings);
+    encode(sample, window.from, window.length, settings);
+    return scaled_up(sample, window, duration, settings);
+}
+
 std::int64_t Predictor::bytes(const encoder::Settings& settings)
 {
-    const Window window = sample_window(_start, _duration, settings);
-    const QString path = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
-    _encode(path, window.from, window.length, settings);
-    const std::int64_t bytes = scaled_up(path, window, _duration, settings);
-    QFile::remove(path);
-    return bytes;
+    return sampled_bytes(_encode, QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++)), _start,
+                         _duration, settings);
 }
 
 encoder::Settings smallest(const encoder::Settings& wanted)

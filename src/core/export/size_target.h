@@ -39,6 +39,11 @@ Window sample_window(double start, double duration, const encoder::Settings& set
 // The size of an export of `duration` seconds at `settings`, from the GIF a sampled pass made of `window`.
 std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings);
 
+// The size of an export of `duration` seconds from `start` at `settings`, predicted from a sampled pass:
+// `encode` writes the window into `sample`, which is gone again when this returns or throws.
+std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
+                           const encoder::Settings& settings);
+
 // Predicts the size of an export of a whole stretch from a sampled pass: a window from the stretch's
 // middle is exported at the same settings, its first frame (the only one drawn whole) counted once and its
 // other frames scaled up to the stretch's length.

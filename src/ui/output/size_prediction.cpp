@@ -4,7 +4,6 @@
 #include "platform/settings.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace app {
 
@@ -46,26 +45,24 @@ void SizePrediction::_start()
     const ExportJob key = *current;
     if (_worker)
         _worker->cut_loose();
-    // A window of the stretch stands in for it; a failed sample leaves the rough figure in place.
-    const double duration = key.duration;
+    // Predicted as the size target predicts: a window of the stretch made with the whole stretch's palette
+    // and scaled up. A failed prediction leaves the rough figure in place.
     ExportJob sampled = key;
-    sampled.settings.max_bytes = 0;  // a sample is one plain build
+    sampled.settings.max_bytes = 0;
     // Under a limit what matters before the build is whether anything fits at all.
     if (key.settings.max_bytes > 0)
         sampled.settings = size_target::smallest(sampled.settings);
-    const size_target::Window window = size_target::sample_window(key.start, duration, sampled.settings);
-    sampled.start = window.from;
-    sampled.duration = window.length;
     QDir().mkpath(settings::folders().CACHE_DIR);
-    const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
+    // A name of its own for each: one cut loose may still be writing its window. The folder's GIFs go at quit.
+    const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample %1.gif").arg(++_started));
     auto worker = std::make_shared<ExportThread>(sampled, sample);
     worker->set_threads(THREADS);
+    worker->set_predicting(true);
     ExportThread* const id = worker.get();
-    connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
+    connect(worker->sig(), &ExportSignals::done, this, [this, id, key](const QString&, qint64 bytes) {
         if (_worker.get() != id)
             return;
-        _made = std::pair(key, size_target::scaled_up(path, window, duration, sampled.settings));
-        QFile::remove(path);
+        _made = std::pair(key, std::int64_t(bytes));
         _worker.reset();
         _for.reset();
         emit predicted();

@@ -1,6 +1,5 @@
-// The readout's file size, predicted from a sampled pass: once the settings have rested, a sample build of a
-// window of the stretch runs in the background and its size, scaled up to the whole stretch, counts only for the
-// job it was made for.
+// The readout's file size, predicted from a sampled pass: once the settings have rested, the size target's
+// prediction (ExportThread::set_predicting) runs in the background and counts only for the job it was made for.
 #pragma once
 
 #include "core/export/export_job.h"
@@ -48,6 +47,7 @@ private:
     std::shared_ptr<ExportThread> _worker;
     std::optional<ExportJob> _for;                             // what the running sample build is for
     std::optional<std::pair<ExportJob, std::int64_t>> _made;  // a job and the size predicted for it
+    int _started = 0;  // predictions started: each names its window apart
 };
 
 }  // namespace app
