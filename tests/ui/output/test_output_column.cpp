@@ -374,6 +374,23 @@ private slots:
                  qPrintable(QStringLiteral("predicted %1, made %2").arg(guess).arg(real)));
     }
 
+    void a_prediction_leaves_no_file_behind()
+    {
+        // One prediction cut loose by a change while it runs, the next one made to its end: neither leaves its
+        // window in the cache, and the one cut loose never counts for the settings it was made for.
+        const QDir cache(settings::folders().CACHE_DIR);
+        const auto samples = [&cache] { return cache.entryList({QStringLiteral("size sample*")}, QDir::Files | QDir::Hidden); };
+        w->load(clip(640, 360, 75));
+        w->_pick_preset(QStringLiteral("hd"));
+        const ExportJob first = w->cut().job();
+        auto* const prediction = w->findChild<app::SizePrediction*>();
+        QTRY_VERIFY_WITH_TIMEOUT(prediction->covers(first) && !prediction->size_for(first), 10000);
+        w->_pick_preset(QStringLiteral("sd"));
+        QTRY_VERIFY_WITH_TIMEOUT(predicted().has_value(), 60000);
+        QVERIFY(!prediction->size_for(first));
+        QTRY_COMPARE_WITH_TIMEOUT(samples(), QStringList(), 10000);
+    }
+
     void fit_under_is_kept_and_shown()
     {
         w->load(clip(320, 180, 10));
