@@ -39,7 +39,7 @@ struct Tuning {
     double palette, stillness, budget;
 };
 constexpr std::array<Tuning, 10> TUNING{{
-    {24, 18, 28},    // 10
+    {24, 18, 32},    // 10
     {32, 9, 8},      // 20
     {44, 6, 4},      // 30
     {63, 4.5, 2},    // 40
