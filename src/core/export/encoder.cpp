@@ -71,11 +71,6 @@ int Settings::palette_size() const
     return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
 }
 
-double Settings::diffusion() const
-{
-    return 0;
-}
-
 double Settings::stillness() const
 {
     return tuned(quality, &Tuning::stillness);

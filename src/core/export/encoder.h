@@ -37,9 +37,6 @@ struct Settings {
     // clips (bench/README.md): each step down gives up the least SSIM for the most bytes. The palette's
     // size, 24..255 (one index stays free for transparency); fewer colours are the cheapest saving.
     int palette_size() const;
-    // Vellumo's engine: the share of each pixel's error passed on to its neighbours. None at any quality:
-    // dithering adds noise that costs bytes and measured worse at every strength.
-    double diffusion() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
     // still stay, which keeps still parts still and the file small; 0 at the top quality.
     double stillness() const;
