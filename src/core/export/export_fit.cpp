@@ -15,6 +15,8 @@ void ExportThread::cancel()
     // Never waits: a signal handler cancels the command-line export. When the worker holds the lock it is
     // just handing a part over, and it looks at the flag before and after running one.
     _cancel = true;
+    _paused = false;
+    _paused.notify_all();
     if (_part_lock.try_lock()) {
         if (_part)
             _part->cancel();
@@ -30,6 +32,7 @@ qint64 ExportThread::export_fitted()
     const auto encode = [this](const QString& path, double from, double length, const encoder::Settings& at) {
         ExportThread part(_source, path, from, length, at, _grade);
         part.set_threads(_threads);
+        part._pause_of = &_paused;
         {
             const std::lock_guard lock(_part_lock);
             if (_cancel)
