@@ -8,6 +8,7 @@
 #include "presentation/i18n.h"
 #include "presentation/theme.h"
 #include "ui/main_window.h"
+#include "ui/output/ahead_build.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
@@ -218,11 +219,12 @@ void idle(MainWindow& w, const QString& clip)
     row({"timer events on the window and its children", "timers running", "CPU of the process"});
     row({"---", "---:", "---:"});
     w.load(clip);
-    // Settled: the proxy ready, the pump given up, the thumbnails in.
+    // Settled: the proxy ready, the pump given up, the thumbnails in, the GIF built ahead.
     measure::spin_until([&] { return w.proxy_path.has_value(); }, 300000);
     measure::spin_until([&] {
-        return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running());
-    });
+        return !w.pump_timer->isActive() && !w._thumb_timer->isActive() && !(w._thumbs && w._thumbs->running()) &&
+               !w._ahead->resting() && !w._ahead->running();
+    }, 120000);
     idle_row(&w, 5000);
 }
 

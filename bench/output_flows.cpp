@@ -4,6 +4,7 @@
 #include "core/export/export_thread.h"
 #include "measure.h"
 #include "platform/clipboard.h"
+#include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "ui/main_window.h"
 #include "ui/widgets/key_button.h"
@@ -121,6 +122,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QApplication qapp(argc, argv);
     i18n::set_lang(QStringLiteral("en"));
+    settings::set(QStringLiteral("prepare_ahead"), false);  // every Copy here encodes anew; bench_ahead measures that
     const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/entry/vellumo");
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : measure::clip_folder();
     const QString clip = measure::long_gop_1080p(folder);
@@ -169,33 +171,46 @@ int main(int argc, char** argv)
         measure::row({moment.name, measure::fixed(times.press_to_idle, 2), measure::fixed(times.wind_down, 0)});
     }
 
-    measure::out() << "\nSize estimate against the GIF, 3 s of each 1280×720 source:\n\n";
-    measure::row({"source", "preset", "estimate", "real", "real ÷ estimate"});
-    measure::row({"---", "---", "---:", "---:", "---:"});
+    // The readout's figure: the rough one shown at once, then the one predicted from a sampled build, against the
+    // GIF the window's own job makes.
+    measure::out() << "\nFile size in the readout against the GIF, 3 s of each 1280×720 source:\n\n";
+    measure::row({"source", "preset", "at once", "predicted", "real", "real ÷ at once", "real ÷ predicted"});
+    measure::row({"---", "---", "---:", "---:", "---:", "---:", "---:"});
     const QStringList sources{QStringLiteral("testsrc2=s=1280x720:r=25"),
                               QStringLiteral("testsrc2=s=1280x720:r=25,noise=alls=12:allf=t"),
                               QStringLiteral("smptehdbars=s=1280x720:r=25"),
                               QStringLiteral("mandelbrot=s=1280x720:r=25"),
                               QStringLiteral("life=s=1280x720:r=25:mold=10:ratio=0.1,scale=1280:720")};
-    std::vector<double> ratios;
+    std::vector<double> rough, predicted;
+    const auto kb = [](double bytes) { return QString::number(bytes / 1024, 'f', 0) + " KB"; };
     for (int i = 0; i < sources.size(); ++i) {
         const QString path = measure::make_clip(folder, QStringLiteral("estimate-%1.mp4").arg(i), sources[i],
                                                 {"-t", "4", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
                                                  "-pix_fmt", "yuv420p"});
+        w.load(path);
+        wait_until([&w] { return w.info.has_value() && w.total > 87; });
+        w.timeline->set_out(87);
+        w.timeline->set_in(13);
         for (const encoder::Preset& preset : encoder::PRESETS) {
-            const encoder::Settings st = preset.settings(1280, 720);
+            w._pick_preset(QLatin1String(preset.key));
+            const ExportJob job = w._cut.job();
+            wait_until([&] { return w._predicted && w._predicted->first == job; }, 120000);
             const QString gif = out.filePath(QStringLiteral("estimate.gif"));
-            ExportThread job(path, gif, 0.5, 3.0, st);
-            job.run();
+            ExportThread(job, gif).run();
             const double real = static_cast<double>(QFileInfo(gif).size());
-            const double estimate = static_cast<double>(st.estimate_bytes(3.0));
-            ratios.push_back(real / estimate);
+            const double at_once = static_cast<double>(job.settings.estimate_bytes(job.duration));
+            const double guess = static_cast<double>(w._predicted->second);
+            rough.push_back(real / at_once);
+            predicted.push_back(real / guess);
             measure::row({sources[i].section(QLatin1Char('='), 0, 0) + (i == 1 ? QStringLiteral("+noise") : QString()),
-                          QLatin1String(preset.key), QString::number(estimate / 1024, 'f', 0) + " KB",
-                          QString::number(real / 1024, 'f', 0) + " KB", measure::fixed(real / estimate, 2)});
+                          QLatin1String(preset.key), kb(at_once), kb(guess), kb(real), measure::fixed(real / at_once, 2),
+                          measure::fixed(real / guess, 2)});
         }
     }
-    measure::out() << "\nreal ÷ estimate: from " << measure::fixed(*std::min_element(ratios.begin(), ratios.end()), 2)
-                   << " to " << measure::fixed(*std::max_element(ratios.begin(), ratios.end()), 2) << Qt::endl;
+    const auto range = [](const std::vector<double>& ratios) {
+        return measure::fixed(*std::min_element(ratios.begin(), ratios.end()), 2) + QStringLiteral(" to ") +
+               measure::fixed(*std::max_element(ratios.begin(), ratios.end()), 2);
+    };
+    measure::out() << "\nreal ÷ at once: " << range(rough) << "; real ÷ predicted: " << range(predicted) << Qt::endl;
     std::_Exit(0);  // workers are never joined; nothing is left to save
 }
