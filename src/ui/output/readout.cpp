@@ -126,6 +126,7 @@ void MainWindow::_predict_size()
     const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
     auto worker = std::make_shared<ExportThread>(sampled, sample);
     worker->set_threads(PREDICT_THREADS);
+    worker->set_background(true);  // nobody waits for it: playback and the interface come first
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
         if (_predict_job.get() != id)
