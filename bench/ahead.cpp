@@ -263,7 +263,8 @@ void idle(MainWindow& w)
     change(w);
     if (!wait_until([&w] { return w._preview_fresh(); }, 600000))
         fail(QStringLiteral("the build ahead never ended"));
-    wait_until([&w] { return !w.pump_timer->isActive(); }, 5000);
+    // Settled: the pump given up, the readout's sample build (in the background class too) ended.
+    wait_until([&w] { return !w.pump_timer->isActive() && !w._predict_job; }, 60000);
     idle_row(&w, 5000);
 }
 
