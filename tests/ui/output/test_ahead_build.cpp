@@ -121,9 +121,11 @@ class TestAheadBuild : public QObject {
         QSignalSpy progress(running->sig(), &ExportSignals::progress);
         QElapsedTimer clock;
         clock.start();
-        // What it said before the pause is still on its way.
+        // The readout's sample build runs in the background class too, and does not wait for playback; what the
+        // build said before the pause is still on its way.
+        const auto sampling = [this] { return (w->_predict_timer && w->_predict_timer->isActive()) || w->_predict_job; };
         int heard = -1;
-        while (heard != progress.count() && clock.elapsed() < BUILD_MS) {
+        while ((sampling() || heard != progress.count()) && clock.elapsed() < BUILD_MS) {
             heard = progress.count();
             QTest::qWait(200);
         }
