@@ -7,7 +7,7 @@
 #include "core/preview/playback.h"
 #include "core/base/processor_budget.h"
 #include "core/preview/proxy.h"
-#include "measure.h"
+#include "export_measure.h"
 
 #include <QTemporaryDir>
 #include <chrono>
@@ -107,12 +107,7 @@ void build_proxy(const QString& path, const QString& destination)
 
 void export_gif(const QString& path, const QString& gif, const encoder::Settings& settings)
 {
-    ExportThread job(path, gif, GIF_START, GIF_SECONDS, settings);
-    bool done = false;
-    QObject::connect(job.sig(), &ExportSignals::done, [&done] { done = true; });
-    job.run();
-    if (!done)
-        measure::fail(QStringLiteral("no GIF of %1").arg(path));
+    measure::export_gif(path, gif, GIF_START, GIF_SECONDS, settings);
 }
 
 }  // namespace

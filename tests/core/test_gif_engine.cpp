@@ -380,6 +380,51 @@ private slots:
         QVERIFY(!QFileInfo::exists(none));
     }
 
+    void an_export_under_a_size_is_the_export_of_the_settings_it_chose_data()
+    {
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<bool>("graded");
+        QTest::addColumn<QSize>("size");
+        // The tries are made from pictures decoded once: kept for one pass, skimmed for the palette, read
+        // again from the end, graded.
+        QTest::newRow("forwards") << false << false << QSize(320, 180);
+        QTest::newRow("forwards, palette apart") << false << false << QSize(960, 540);
+        QTest::newRow("reversed, palette apart") << true << false << QSize(960, 540);
+        QTest::newRow("graded") << false << true << QSize(320, 180);
+    }
+    void an_export_under_a_size_is_the_export_of_the_settings_it_chose()
+    {
+        QFETCH(bool, reverse);
+        QFETCH(bool, graded);
+        QFETCH(QSize, size);
+        QCOMPARE(gif::Engine::spools(30, size), size.width() == 320);
+        grade::Grade look;
+        look.saturation = 40;
+        look.rotate = 3;
+        const std::optional<grade::Grade> grading = graded ? std::optional(look) : std::nullopt;
+        encoder::Settings settings = ours(size, 25, 60);
+        settings.reverse = reverse;
+        const QString plain = out(QStringLiteral("thường.gif"));
+        QCOMPARE(export_with(_detail, plain, 0.4, 1.2, settings, grading), QString());
+        settings.quality = 40;
+        settings.max_bytes = QFileInfo(plain).size() * 21 / 20;
+        const QString fitted = out(QStringLiteral("vừa.gif"));
+        ExportThread job(_detail, fitted, 0.4, 1.2, settings, grading);
+        job.set_threads(3);
+        QString failure = QStringLiteral("no end signal");
+        QObject::connect(job.sig(), &ExportSignals::done, [&] { failure.clear(); });
+        QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message) { failure = message; });
+        job.run();
+        QCOMPARE(failure, QString());
+        encoder::Settings chosen = job.made_with();
+        QVERIFY(chosen.quality > 40);
+        chosen.max_bytes = 0;
+        QCOMPARE(export_with(_detail, plain, 0.4, 1.2, chosen, grading, 15), QString());
+        QVERIFY2(contents(fitted) == contents(plain),
+                 qPrintable(QStringLiteral("quality %1: %2 bytes fitted, %3 exported")
+                                .arg(chosen.quality).arg(QFileInfo(fitted).size()).arg(QFileInfo(plain).size())));
+    }
+
     void a_cancel_stops_an_export_under_a_size_in_any_of_its_tries()
     {
         // Cancelled at once (before its first sampled pass), and once a whole try is under way.

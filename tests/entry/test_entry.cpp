@@ -400,6 +400,8 @@ private slots:
         QTest::newRow("busy at fhd, in bytes") << busy << QStringList{"--preset", "fhd"} << "2000000" << qint64(2'000'000);
         QTest::newRow("screen, 0.3 M") << screen << QStringList{"--height", "360"} << "0.3M" << qint64(300'000);
         QTest::newRow("screen, a tenth of a megabyte") << screen << QStringList{"--height", "360"} << "0.1MB" << qint64(100'000);
+        QTest::newRow("screen, FFmpeg's chain") << screen << QStringList{"--height", "360", "--encoder", "ffmpeg"} << "0.3M"
+                                                << qint64(300'000);
     }
     void export_mode_fits_under_a_size()
     {
@@ -418,8 +420,10 @@ private slots:
         const qint64 size = QFileInfo(gif).size();
         QVERIFY2(size <= bytes && size >= bytes * 9 / 10,
                  qPrintable(QStringLiteral("%1 bytes for a limit of %2; %3").arg(size).arg(bytes).arg(result.lines.join(QLatin1Char(' ')))));
-        QVERIFY(result.lines.last().endsWith(QStringLiteral(" %1 byte").arg(size)));
-        QCOMPARE(gif_reader::read(gif).frames.isEmpty(), false);
+        const qsizetype frames = gif_reader::read(gif).frames.size();
+        QVERIFY(frames > 0);
+        QVERIFY2(result.lines.last().endsWith(QStringLiteral(", %1 frame, %2 byte").arg(frames).arg(size)),
+                 qPrintable(result.lines.last()));
     }
 
     void export_mode_says_when_no_settings_fit()

@@ -56,15 +56,7 @@ public:
     void commit() override { _engine.commit(); }
 
 private:
-    // Packed 24-bit RGB at the GIF's size; any thread.
-    QImage picture(const AVFrame* retimed) const
-    {
-        thread_local av::RgbConverter converter;
-        if (!_grade)
-            return converter.convert(retimed, _size);
-        return grade::render(converter.convert(retimed), *_grade, _size.width(), _size.height())
-            .convertToFormat(QImage::Format_RGB888);
-    }
+    QImage picture(const AVFrame* retimed) const { return engine_picture(retimed, _size, _grade); }
 
     const QSize _size;
     const std::optional<grade::Grade> _grade;
@@ -74,6 +66,15 @@ private:
 };
 
 }  // namespace
+
+QImage engine_picture(const AVFrame* retimed, QSize size, const std::optional<grade::Grade>& grade)
+{
+    thread_local av::RgbConverter converter;
+    if (!grade)
+        return converter.convert(retimed, size);
+    return grade::render(converter.convert(retimed), *grade, size.width(), size.height())
+        .convertToFormat(QImage::Format_RGB888);
+}
 
 gif::Options engine_options(const encoder::Settings& settings)
 {

@@ -9,6 +9,7 @@
 #include "core/base/leftovers.h"
 #include "core/base/numbers.h"
 #include "core/export/export_sink.h"
+#include "core/export/frame_store.h"
 #include "core/export/reverse_feed.h"
 
 #include <QFileInfo>
@@ -61,8 +62,9 @@ struct ExportThread::Pipeline {
     {
         // A source that cannot be read fails before the destination is touched.
         av::Source source = open();
-        sink = make_gif_sink({job._destination, out_size(), job.timing(), job._settings, job._grade, expected,
-                              job._threads, [this](bool counted) { count_written(counted); }});
+        const SinkOrder order{job._destination, out_size(), job.timing(), job._settings, job._grade, expected,
+                              job._threads, [this](bool counted) { count_written(counted); }};
+        sink = job._store ? FrameStore::sink(job._store, order) : make_gif_sink(order);
         if (sink->backwards())
             backwards.emplace(source.stream->time_base, av::start_seconds(source.stream), job._start, job._duration);
         // The next pass's source is opened and decoded up to the stretch while this pass runs.

@@ -10,6 +10,7 @@
 #include "core/gif/gif_timing.h"
 #include "core/grade/grade.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <cstdint>
@@ -64,6 +65,10 @@ std::unique_ptr<GifSink> make_gif_sink(const SinkOrder& order);
 
 std::unique_ptr<GifSink> make_ffmpeg_sink(const SinkOrder& order);
 std::unique_ptr<GifSink> make_engine_sink(const SinkOrder& order);
+
+// A retimed frame as the engine takes it: packed 24-bit RGB at `size`, graded as the preview draws it when
+// there is a grade; any thread.
+QImage engine_picture(const AVFrame* retimed, QSize size, const std::optional<grade::Grade>& grade);
 
 // The engine's options for an export's settings.
 gif::Options engine_options(const encoder::Settings& settings);

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <optional>
 
+class FrameStore;
+
 // The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
 // thread posts each emission, so it reaches only the receivers still connected when it arrives, and none
 // once the carrier is cut. Exactly one of done, failed and cancelled ends every run.
@@ -37,6 +39,8 @@ class ExportThread : public std::enable_shared_from_this<ExportThread> {
 public:
     // Share of the progress bar given to decoding and feeding; building and writing get the rest.
     static constexpr int FEED_SHARE = 10;
+    // Under a size limit: share of the bar given to decoding the stretch into the pictures tried from.
+    static constexpr int STORE_SHARE = 40;
 
     // Copies the job: later edits do not reach a running export. A flat grade counts as none.
     ExportThread(const ExportJob& job, const QString& destination);
@@ -121,5 +125,6 @@ private:
     std::atomic<std::int64_t> _gaps{0};
     std::mutex _part_lock;
     ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
+    std::shared_ptr<FrameStore> _store;  // set: the run keeps the stretch's pictures there instead of a GIF
     std::optional<encoder::Settings> _fitted;
 };

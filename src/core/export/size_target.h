@@ -23,8 +23,9 @@ std::optional<std::int64_t> parse(const QString& text);
 // file is not a GIF that can be read to its end.
 std::vector<std::int64_t> frame_bytes(const QString& path);
 
-// Exports `duration` seconds from `start` at `settings` into `destination` and returns the file's size;
-// throws vellumo::Error when the export fails.
+// Makes the GIF of `duration` seconds from `start` at `settings` into `destination` and returns the file's
+// size (a window shorter than the stretch may be written with the whole stretch's palette); throws
+// vellumo::Error when the export fails.
 using Encode = std::function<std::int64_t(const QString& destination, double start, double duration,
                                           const encoder::Settings& settings)>;
 

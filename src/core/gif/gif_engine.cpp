@@ -21,8 +21,7 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
     : _workers(threads),
       _size(size),
       _reverse(options.reverse),
-      _spooling(std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
-                                    std::uint64_t(size.height()) * 3 <= SPOOL_BYTES),
+      _spooling(spools(frames, size)),
       _strength(options.diffusion),
       _keep(options.stillness),
       _grain(options.grain),
@@ -37,6 +36,12 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
     // length of the stretch.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+}
+
+bool Engine::spools(std::int64_t frames, QSize size)
+{
+    return std::uint64_t(std::max<std::int64_t>(0, frames)) * std::uint64_t(size.width()) *
+               std::uint64_t(size.height()) * 3 <= SPOOL_BYTES;
 }
 
 Engine::~Engine()
@@ -103,10 +108,17 @@ void Engine::end_pass(int pass)
     _taken = 0;
 }
 
+void Engine::use_palette(const Palette& palette)
+{
+    std::promise<Palette> given;
+    given.set_value(palette);
+    _palette = given.get_future();
+}
+
 Remapper& Engine::remapper()
 {
     if (!_remapper) {
-        const Palette palette = worded(_palette);
+        const Palette& palette = _used.emplace(worded(_palette));
         _remapper.emplace(palette, _strength, _keep, _grain);
         _writer.start(palette, _budget);
     }

@@ -46,6 +46,8 @@ public:
     // The pictures a forward stretch may keep in its temporary file instead of being decoded twice: a
     // sampled pass of the size target, a short GIF.
     static constexpr std::uint64_t SPOOL_BYTES = 32ull << 20;
+    // Whether a stretch of `frames` pictures of `size` is taken once and kept in the temporary file.
+    static bool spools(std::int64_t frames, QSize size);
     // The first pass of a forward export looks at every n-th frame of the stretch only, from the first.
     std::int64_t sampled_every() const { return _stride; }
     // The stretch's next frame in pass `pass`, in the stretch's order. `picture` makes it as packed 24-bit
@@ -53,6 +55,11 @@ public:
     void take(int pass, std::function<QImage()> picture);
     // After the last frame of a pass. Throws vellumo::Error when the first pass had no frame.
     void end_pass(int pass);
+    // The palette a first pass over the same pictures with as many colours gave, instead of the first pass:
+    // the caller then goes on with the second. Before any frame.
+    void use_palette(const Palette& palette);
+    // The palette the frames were written with; after finish.
+    const Palette& palette() const { return *_used; }
     // Writes what is left and the trailer. The file is complete but not yet in place.
     void finish();
     // Moves the finished file into place.
@@ -86,6 +93,7 @@ private:
     std::shared_future<void> _added;  // the last picture given to the histogram
     std::future<Palette> _palette;
     std::optional<Remapper> _remapper;
+    std::optional<Palette> _used;
     FrameWriter _writer;
     Remapped _shown;
     std::optional<QTemporaryFile> _spool;
