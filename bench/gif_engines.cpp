@@ -88,7 +88,7 @@ struct Score {
 Score score(const QString& gif, const QString& clip, const encoder::Settings& s)
 {
     const QString graph = QStringLiteral(
-                              "[0:v]format=rgb24,setpts=N[g];[1:v]fps=%1,scale=%2:%3:flags=lanczos,format=rgb24,setpts=N[r];"
+                              "[0:v]format=rgb24,setpts=N/TB[g];[1:v]fps=%1,scale=%2:%3:flags=lanczos,format=rgb24,setpts=N/TB[r];"
                               "[g]split[g1][g2];[r]split[r1][r2];[g1][r1]ssim;[g2][r2]psnr")
                               .arg(numbers::general(s.fps))
                               .arg(s.width)

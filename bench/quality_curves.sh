@@ -1,5 +1,5 @@
 #!/bin/bash
-# Bytes and SSIM along the quality scale: Vellumo's engine at quality 10 and 40…100 and gifski at -Q 30…100
+# Bytes and SSIM along the quality scale: Vellumo's engine at quality 10…100 and gifski at -Q 30…100
 # on the same frames (see below), on the five clips of bench_gif_engines (made here at 5 s) plus a screen recording
 # (a scrolling document with a moving cursor), at 720 and 480 lines, 12.5 fps, 3 s from 1 s. Writes one
 # table per clip and height into OUT and, with gnuplot, one picture per clip.
@@ -14,8 +14,8 @@ clips=$out/clips
 mkdir -p "$clips"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
-scene() {  # size rate: a test card blended with moving gradients, with grain in time
-  echo "testsrc2=s=$1:r=$2:d=5[t];gradients=s=$1:r=$2:d=5:speed=0.03[g];[t][g]blend=all_mode=average,noise=alls=6:allf=t+u,format=yuv420p"
+scene() {  # size rate: a test card blended with moving gradients (seeded: the same every run), grain in time
+  echo "testsrc2=s=$1:r=$2:d=5[t];gradients=s=$1:r=$2:d=5:speed=0.03:seed=1[g];[t][g]blend=all_mode=average,noise=alls=6:allf=t+u,format=yuv420p"
 }
 make_clip() {  # name graph codec…
   local name=$1 graph=$2; shift 2
@@ -36,11 +36,13 @@ fi
 make_clip "screen 1080p25.mp4" "color=c=white:s=1920x1080:r=25:d=5,drawbox=x=0:y=0:w=72:h=1080:color=0x2a4d8f:t=fill,drawtext=fontfile=$font:textfile=$clips/doc.txt:fontsize=30:fontcolor=0x202020:line_spacing=13:x=105:y=75-t*60,drawtext=fontfile=$font:text='|':fontsize=39:fontcolor=black:x=450+t*105:y=495,format=yuv420p" -c:v libx264 -preset fast -crf 18
 
 # Both encoders get the same frames: the stretch at 12.5 fps, scaled with lanczos, as PNG pictures for
-# gifski and as a lossless clip of them at that rate and size for Vellumo. SSIM is FFmpeg's, against them.
+# gifski and as a lossless clip of them at that rate and size for Vellumo. SSIM is FFmpeg's, against them,
+# frame n against frame n: both streams are put at n seconds, since the ssim filter pairs frames by time and
+# the GIF's time base (1/100 s) is not the pictures' (1/12.5 s).
 ssim() {  # gif frames (an odd side of the frames is one less in our GIF, which rounds sizes to even)
   local size; size=$(ffprobe -v error -show_entries stream=width,height -of csv=p=0:s=x "$1" | tr x :)
   ffmpeg -nostdin -i "$1" -framerate 12.5 -i "$2/f%04d.png" -lavfi \
-    "[0:v]format=rgb24,setpts=N[g];[1:v]crop=$size:0:0,format=rgb24,setpts=N[r];[g][r]ssim" -f null - 2>&1 |
+    "[0:v]format=rgb24,setpts=N/TB[g];[1:v]crop=$size:0:0,format=rgb24,setpts=N/TB[r];[g][r]ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | cut -d: -f2
 }
 ours() {  # frames quality
@@ -68,12 +70,12 @@ for clip in "$clips"/*.{mp4,mov,webm}; do
     frames="$out/frames/$name $height"
     if [ ! -d "$frames" ]; then
       mkdir -p "$frames.part"
-      ffmpeg -nostdin -v error -ss 1 -t 3 -i "$clip" -vf "fps=12.5,scale=-2:$height:flags=lanczos" "$frames.part/f%04d.png"
+      ffmpeg -nostdin -v error -ss 1 -t 3 -i "$clip" -vf "fps=12.5,scale=-2:$height:flags=lanczos,setsar=1" "$frames.part/f%04d.png"
       ffmpeg -nostdin -v error -framerate 12.5 -i "$frames.part/f%04d.png" -c:v ffv1 "$frames.part/frames.mkv"
       mv "$frames.part" "$frames"
     fi
     {
-      for q in 10 40 50 60 70 80 90 100; do echo "ours \"$frames\" $q"; done
+      for q in 10 20 30 40 50 60 70 80 90 100; do echo "ours \"$frames\" $q"; done
       for q in 30 40 50 60 70 80 90 100; do echo "peer \"$frames\" $q"; done
     } | xargs -d "\n" -P "$jobs" -I{} bash -c "{}" | sort -k1,1 -k2n > "$table.part"
     mv "$table.part" "$table"
@@ -92,7 +94,7 @@ set xlabel "MB"; set ylabel "SSIM"; set key bottom right; set grid
 do for [h in "720 480"] {
   set title h." lines"
   file = "$base ".h.".dat"
-  plot file using (strcol(1) eq "vellumo" ? column(3)/1e6 : 1/0):4 with linespoints pt 7 title "Vellumo q10, 40…100", \
+  plot file using (strcol(1) eq "vellumo" ? column(3)/1e6 : 1/0):4 with linespoints pt 7 title "Vellumo q10…100", \
        file using (strcol(1) eq "gifski" ? column(3)/1e6 : 1/0):4 with linespoints pt 5 title "gifski 1.7.1 -Q 30…100"
 }
 unset multiplot

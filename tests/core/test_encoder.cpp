@@ -52,19 +52,20 @@ private slots:
 
     void our_engine_spends_more_at_a_higher_quality()
     {
-        // More colours, less of the old picture kept and a smaller error budget at every step up, never
-        // the other way; the top is lossless and keeps nothing that is not the best colour.
+        // More colours, less of the old picture kept, a smaller error budget and no more grain smoothing at
+        // every step up, never the other way; the top is lossless and shows every frame's own best colour.
         for (int quality = 10; quality < 100; ++quality) {
             const Settings lower = with_quality(quality);
             const Settings higher = with_quality(quality + 1);
             QVERIFY(higher.palette_size() >= lower.palette_size());
             QVERIFY(higher.stillness() < lower.stillness());
             QVERIFY(higher.error_budget() <= lower.error_budget());
-            QVERIFY(higher.diffusion() >= lower.diffusion());
+            QVERIFY(higher.grain() <= lower.grain());
         }
         QCOMPARE(with_quality(100).palette_size(), 255);
         QCOMPARE(with_quality(100).stillness(), 0.0);
         QCOMPARE(with_quality(100).error_budget(), 0.0);
+        QCOMPARE(with_quality(100).grain(), 0.0);
         QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 24);
     }
 

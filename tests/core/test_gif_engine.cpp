@@ -67,13 +67,14 @@ QString detailed(const QString& path, double seconds, QSize size)
     return path;
 }
 
-// FFmpeg's SSIM of a GIF against the clip it was made from, frame by frame (the clip at the GIF's size and
-// rate); 0 when it cannot be measured.
+// FFmpeg's SSIM of a GIF against the clip it was made from, frame n against frame n (the clip at the GIF's
+// size and rate); 0 when it cannot be measured. Both are put at n seconds: the filter pairs frames by time,
+// and a GIF's time base (1/100 s) is not the clip's.
 double ssim_of(const QString& gif, const QString& clip)
 {
     const spawn::Result run = spawn::run(
         QStringLiteral("ffmpeg"), {"-nostdin", "-i", gif, "-i", clip, "-lavfi",
-                                   "[0:v]format=rgb24,setpts=N[g];[1:v]format=rgb24,setpts=N[r];[g][r]ssim", "-f", "null", "-"});
+                                   "[0:v]format=rgb24,setpts=N/TB[g];[1:v]format=rgb24,setpts=N/TB[r];[g][r]ssim", "-f", "null", "-"});
     const auto found = QRegularExpression(QStringLiteral("All:([0-9.]+)")).match(QString::fromUtf8(run.errors));
     return found.hasMatch() ? found.captured(1).toDouble() : 0;
 }

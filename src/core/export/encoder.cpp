@@ -32,22 +32,29 @@ QString Settings::dither() const
 namespace {
 
 // Vellumo's engine at each tenth of the quality scale, interpolated in between: measured on the benchmark's
-// clips as the points where a step down costs the least SSIM for the bytes it saves.
+// clips (bench/README.md) as the points where a step down costs the least SSIM for the bytes it saves.
+// Keeping the colour on screen is the strongest saving on grainy footage, fewer colours on screen content;
+// dithering measured worse at every strength (it adds noise SSIM sees and the compression pays for).
 struct Tuning {
-    double palette, diffusion, stillness, grain, budget;
+    double palette, stillness, budget;
 };
 constexpr std::array<Tuning, 10> TUNING{{
-    {24, 0, 14, 32, 24},     // 10
-    {30, 0, 10, 32, 18},     // 20
-    {36, 0, 7, 32, 14},      // 30
-    {44, 0, 5, 32, 11},      // 40
-    {52, 0, 4, 32, 8},       // 50
-    {64, 0, 3, 32, 6},       // 60
-    {80, 0, 2, 32, 4},       // 70
-    {112, 0, 1.5, 32, 2},    // 80
-    {160, 0, 1, 32, 0},      // 90
-    {255, 0, 0, 32, 0},      // 100
+    {24, 18, 32},    // 10
+    {32, 9, 8},      // 20
+    {44, 6, 4},      // 30
+    {63, 4.5, 2},    // 40
+    {96, 4, 0},      // 50
+    {112, 3.5, 0},   // 60
+    {160, 3, 0},     // 70
+    {255, 2.5, 0},   // 80
+    {255, 1.5, 0},   // 90
+    {255, 0, 0},     // 100
 }};
+
+// Grain smoothing, only at the very bottom of the scale: it saves bytes there but costs SSIM everywhere, and
+// half strengths cost more bytes than either none or full (a pixel creeps towards its colour over frames).
+constexpr int GRAIN_BELOW = 15;
+constexpr double GRAIN = 24;
 
 double tuned(int quality, double Tuning::*field)
 {
@@ -64,11 +71,6 @@ int Settings::palette_size() const
     return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
 }
 
-double Settings::diffusion() const
-{
-    return tuned(quality, &Tuning::diffusion);
-}
-
 double Settings::stillness() const
 {
     return tuned(quality, &Tuning::stillness);
@@ -76,9 +78,7 @@ double Settings::stillness() const
 
 double Settings::grain() const
 {
-    // Smoothing over time evens out grain, which saves bytes and measured better at every quality, the top
-    // included, on every clip but screen recordings (a few percent more bytes there, the same SSIM).
-    return tuned(quality, &Tuning::grain);
+    return quality < GRAIN_BELOW ? GRAIN : 0;
 }
 
 double Settings::error_budget() const

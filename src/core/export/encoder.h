@@ -37,14 +37,11 @@ struct Settings {
     // clips (bench/README.md): each step down gives up the least SSIM for the most bytes. The palette's
     // size, 24..255 (one index stays free for transparency); fewer colours are the cheapest saving.
     int palette_size() const;
-    // Vellumo's engine: the share of each pixel's error passed on to its neighbours, 0..0.3. Dithering
-    // adds noise that costs bytes and measures worse; a little is kept at the top for smooth gradients.
-    double diffusion() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
     // still stay, which keeps still parts still and the file small; 0 at the top quality.
     double stillness() const;
     // Vellumo's engine: the largest change of a pixel from one frame to the next, in levels, that counts as
-    // grain and is smoothed over time; 0 at the top quality, 32 below it.
+    // grain and is smoothed over time; only at the bottom of the scale (below 15), 0 above it.
     double grain() const;
     // Vellumo's engine: how far, in levels of RGB, a pixel may stray from its colour so that the
     // compression finds longer strings; 0 (lossless) at the top quality.

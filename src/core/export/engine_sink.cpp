@@ -81,7 +81,6 @@ gif::Options engine_options(const encoder::Settings& settings)
     gif::Options options;
     options.reverse = settings.reverse;
     options.colours = settings.palette_size();
-    options.diffusion = settings.diffusion();
     options.stillness = settings.stillness();
     options.grain = settings.grain();
     options.error_budget = settings.error_budget();

@@ -341,8 +341,14 @@ private slots:
 
     void estimate_is_predicted_from_a_sample()
     {
-        // A sampled build in the background replaces the rough figure, and lands near the real size.
-        w->load(clip(640, 360, 75));
+        // A sampled build in the background replaces the rough figure, and lands near the real size. On a
+        // clip in steady motion: a numbered clip's frames grow and shrink with its counter's carries, so no
+        // window of it stands for the whole (its middle ran 13 % to 22 % small, depending on the quality scale).
+        const QString steady = dir.filePath(QStringLiteral("steady.mp4"));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=3", "-c:v", "libx264", "-pix_fmt",
+                                "yuv420p", steady}),
+                 QString());
+        w->load(steady);
         w->_pick_preset(QStringLiteral("hd"));
         QTRY_VERIFY_WITH_TIMEOUT(w->_predicted && w->_predicted->first == w->_cut.job(), 60000);
         const std::int64_t predicted = w->_predicted->second;
