@@ -60,6 +60,7 @@ void SizePrediction::_start()
     const QString sample = QDir(settings::folders().CACHE_DIR).filePath(QStringLiteral("size sample.gif"));
     auto worker = std::make_shared<ExportThread>(sampled, sample);
     worker->set_threads(THREADS);
+    worker->set_background(true);  // nobody waits for it: playback and the interface come first
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::done, this, [this, id, key, sampled, window, duration](const QString& path, qint64) {
         if (_worker.get() != id)
