@@ -1,8 +1,9 @@
 // The GIF built ahead, on the real window under the offscreen platform, 3 s of 1080p long-GOP H.264 at High and
 // Medium: Copy after the cut rested 2 s and Copy at once after the last change, each from the press to the file
-// reference on the clipboard, beside a plain Copy with the build ahead off; playback at 100 % while a build runs,
-// beside playback alone; and what an idle window with its GIF built costs. Run it whole under `taskset -c 0,1`
-// for the two-core figures.
+// reference on the clipboard, beside a plain Copy with the build ahead off; playback at 100 % while a build ahead
+// is held, beside playback alone, an export that does not give way and a build cancelled instead, and Copy right
+// after playback; and what an idle window with its GIF built costs. Run it whole under `taskset -c 0,1` for the
+// two-core figures. It waits in the event loop, never spinning, so that the work it times has the processor.
 #include "measure.h"
 
 #include "core/export/export_thread.h"
@@ -11,12 +12,14 @@
 #include "presentation/i18n.h"
 #include "ui/main_window.h"
 #include "ui/output/ahead_build.h"
+#include "ui/output/size_prediction.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -50,7 +53,7 @@ double copy_ms(MainWindow& w)
     QElapsedTimer timer;
     timer.start();
     w.copy_gif();
-    if (!spin_until([&w] { return !w.export_thread && !clipboard::current_file().isEmpty(); }, 600000))
+    if (!wait_until([&w] { return !w.export_thread && !clipboard::current_file().isEmpty(); }, 600000))
         fail(QStringLiteral("a copy did not end"));
     return ms(timer);
 }
@@ -89,7 +92,7 @@ Copies copies(MainWindow& w, const char* preset)
         change(w);
         QElapsedTimer since;
         since.start();
-        if (!spin_until([&w] { return w._preview_fresh(); }, 600000))
+        if (!wait_until([&w] { return w._preview_fresh(); }, 600000))
             fail(QStringLiteral("the build ahead never ended"));
         ready.push_back(ms(since));
         once_built.push_back(copy_ms(w));
@@ -106,74 +109,150 @@ struct Pacing {
     int shown = 0;
     double due = 0;
     double seconds = 0;
+    double cpu = 0;  // processor seconds of the whole process
+
+    Pacing& operator+=(const Pacing& more)
+    {
+        shown += more.shown;
+        due += more.due;
+        seconds += more.seconds;
+        cpu += more.cpu;
+        return *this;
+    }
 };
 
-// Plays the clip at 100 % and counts the pictures the view gets while `counting` holds, for `total_ms`; `tick` runs
-// every 50 ms beside it.
-Pacing pace(MainWindow& w, int total_ms, const std::function<bool()>& counting, const std::function<void()>& tick)
+// Plays the cut at 100 % from IN for `total_ms` and counts the pictures the view gets; `at_start` runs as playback
+// starts, `tick` every 50 ms beside it.
+Pacing pace(MainWindow& w, int total_ms, const std::function<void()>& tick = [] {},
+            const std::function<void()>& at_start = [] {})
 {
-    w._set_speed(1.0);
-    w._set_loop(true);
     w.seek(IN_F);
     spin_for(500);
     Pacing pacing;
     qint64 last_key = w.video->raw().cacheKey();
-    QElapsedTimer clock;
-    double counted_from = -1;
     const QMetaObject::Connection watch = QObject::connect(w.play_timer, &QTimer::timeout, [&] {
-        const bool now_counting = counting();
-        if (now_counting && counted_from < 0)
-            counted_from = ms(clock);
-        if (!now_counting && counted_from >= 0) {
-            pacing.seconds += (ms(clock) - counted_from) / 1000.0;
-            counted_from = -1;
-        }
         const qint64 key = w.video->raw().cacheKey();
-        if (key != last_key && now_counting)
+        if (key != last_key)
             ++pacing.shown;
         last_key = key;
     });
     QTimer ticker;
     ticker.setInterval(50);
     QObject::connect(&ticker, &QTimer::timeout, tick);
+    QElapsedTimer clock;
+    const double cpu = detail::cpu_seconds();
     clock.start();
+    at_start();
     w.toggle_play();
     ticker.start();
     spin_for(total_ms);
     ticker.stop();
-    if (counted_from >= 0)
-        pacing.seconds += (ms(clock) - counted_from) / 1000.0;
+    pacing.seconds = ms(clock) / 1000.0;
+    pacing.cpu = detail::cpu_seconds() - cpu;
     w._stop_playback();
     QObject::disconnect(watch);
     pacing.due = pacing.seconds * std::min(w._fps(), 1000.0 / w._play_interval());
     return pacing;
 }
 
+// An export of the window's cut in the background class, started anew whenever one ends: a build ahead that
+// does not give way to playback, as it ran before it did.
+class Beside {
+public:
+    explicit Beside(MainWindow& w) : _w(w) {}
+    ~Beside()
+    {
+        if (_worker)
+            _worker->cut_loose();
+    }
+
+    void keep_running()
+    {
+        if (_worker)
+            return;
+        _worker = std::make_shared<ExportThread>(_w.cut().job(), _dir.filePath(QStringLiteral("beside.gif")));
+        _worker->set_background(true);
+        QObject::connect(_worker->sig(), &ExportSignals::done, [this] { _worker.reset(); });
+        _worker->start();
+    }
+
+private:
+    MainWindow& _w;
+    QTemporaryDir _dir;
+    std::shared_ptr<ExportThread> _worker;
+};
+
+// A build ahead of a changed cut that has made some way: its progress so far.
+struct Started {
+    std::shared_ptr<ExportThread> worker;
+    std::shared_ptr<int> percent = std::make_shared<int>(0);
+};
+
+Started start_build(MainWindow& w)
+{
+    set_ahead(w, true);
+    change(w);
+    if (!wait_until([&w] { return w.findChild<app::AheadBuild*>()->running() != nullptr; }, 60000))
+        fail(QStringLiteral("no build ahead started"));
+    Started started{w.findChild<app::AheadBuild*>()->running()};
+    QObject::connect(started.worker->sig(), &ExportSignals::progress, [percent = started.percent](int p) { *percent = p; });
+    spin_for(300);
+    return started;
+}
+
 void playback(MainWindow& w)
 {
-    out() << "\n### Playback at 100 % (the view decoding the 1080p source), High\n\n";
-    row({"while", "seconds counted", "pictures shown", "pictures due", "shown ÷ due"});
-    row({"---", "---:", "---:", "---:", "---:"});
     w._pick_preset(QStringLiteral("fhd"));
     w.timeline->set_out(OUT_F);
     w.timeline->set_in(IN_F);
-    set_ahead(w, false);
-    const Pacing alone = pace(w, 10000, [] { return true; }, [] {});
-    set_ahead(w, true);
-    int builds = 0;
-    // Each build that ends is followed by a change, so that builds follow one another for the whole run.
-    const app::AheadBuild* const ahead = w.findChild<app::AheadBuild*>();
-    const Pacing building = pace(w, 20000, [ahead] { return ahead->running() != nullptr; }, [&] {
-        if (w._preview_fresh()) {
-            ++builds;
-            change(w);
+    w._set_speed(1.0);
+    w._set_loop(true);
+    Pacing alone, held, beside, cancelled;
+    std::vector<double> copy_held, copy_cancelled;
+    QStringList held_progress;
+    for (int run = 0; run < RUNS; ++run) {
+        set_ahead(w, false);
+        alone += pace(w, 6000);
+
+        // Held while playback runs, then taken over by a Copy right after.
+        const Started build = start_build(w);
+        int at_play = 0;
+        held += pace(w, 6000, [] {}, [&] { at_play = *build.percent; });
+        held_progress << QStringLiteral("%1 → %2 %").arg(at_play).arg(*build.percent);
+        copy_held.push_back(copy_ms(w));
+
+        set_ahead(w, false);
+        {
+            Beside other(w);
+            other.keep_running();
+            beside += pace(w, 6000, [&other] { other.keep_running(); });
         }
-    });
+
+        // The other way to give way: cancelled when playback starts, so a Copy right after encodes afresh.
+        start_build(w);
+        cancelled += pace(w, 6000, [] {}, [&w] { w.findChild<app::AheadBuild*>()->stop(); });
+        copy_cancelled.push_back(copy_ms(w));
+    }
+
+    out() << "\n### Playback at 100 % (the view decoding the 1080p source), High, " << RUNS
+          << " rounds of 6 s taking turns\n\n";
+    row({"while", "seconds", "pictures shown", "pictures due", "shown ÷ due", "CPU of the process"});
+    row({"---", "---:", "---:", "---:", "---:", "---:"});
     const auto report = [](const QString& what, const Pacing& p) {
-        row({what, fixed(p.seconds, 1), QString::number(p.shown), fixed(p.due, 0), fixed(100.0 * p.shown / p.due, 1) + " %"});
+        row({what, fixed(p.seconds, 1), QString::number(p.shown), fixed(p.due, 0), fixed(100.0 * p.shown / p.due, 1) + " %",
+             fixed(100.0 * p.cpu / p.seconds, 0) + " %"});
     };
     report(QStringLiteral("nothing else"), alone);
-    report(QStringLiteral("a build ahead runs (%1 built)").arg(builds), building);
+    report(QStringLiteral("a build ahead held (its progress at the start → at the end: %1)").arg(held_progress.join(QStringLiteral(", "))),
+           held);
+    report(QStringLiteral("an export in the background class beside it, not held"), beside);
+    report(QStringLiteral("a build ahead cancelled as playback starts"), cancelled);
+
+    out() << "\n### Copy right after playback stops, High, median of " << RUNS << "\n\n";
+    row({"the build ahead during playback", "press to clipboard offer (ms)"});
+    row({"---", "---:"});
+    row({QStringLiteral("held, then taken over"), fixed(median(copy_held), 0)});
+    row({QStringLiteral("cancelled, so the Copy encodes afresh"), fixed(median(copy_cancelled), 0)});
 }
 
 void idle(MainWindow& w)
@@ -183,9 +262,10 @@ void idle(MainWindow& w)
     row({"---", "---:", "---:"});
     set_ahead(w, true);
     change(w);
-    if (!spin_until([&w] { return w._preview_fresh(); }, 600000))
+    if (!wait_until([&w] { return w._preview_fresh(); }, 600000))
         fail(QStringLiteral("the build ahead never ended"));
-    spin_until([&w] { return !w.pump_timer->isActive(); }, 5000);
+    // Settled: the pump given up, the readout's sample build (in the background class too) ended.
+    wait_until([&w] { return !w.pump_timer->isActive() && !w.findChild<app::SizePrediction*>()->sampling(); }, 60000);
     idle_row(&w, 5000);
 }
 

@@ -97,6 +97,29 @@ inline bool spin_until(const std::function<bool()>& done, int timeout_ms = 60000
     return true;
 }
 
+// Runs the event loop until `done` holds or `timeout_ms` pass, looking every millisecond and sleeping in the loop
+// between, so that the processor goes to the work waited for and not to the waiting (spin_until keeps a core
+// busy); false at the deadline.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 60000)
+{
+    if (done())
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    bool met = false;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        met = done();
+        if (met || timer.elapsed() > timeout_ms)
+            loop.quit();
+    });
+    look.start(1);
+    loop.exec();
+    return met;
+}
+
 // Runs the event loop for `ms`, waiting in it as an application does between events.
 inline void spin_for(int ms)
 {

@@ -4,11 +4,13 @@
 #include "core/av/media.h"
 #include "support/clips.h"
 #include "support/gif_reader.h"
+#include "support/threads.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -68,6 +70,38 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Processor ticks used by the threads of this process other than the calling one.
+long long ticks_of_the_others()
+{
+    long long ticks = 0;
+    for (const threads::Thread& thread : threads::all())
+        if (thread.tid != gettid())
+            ticks += thread.ticks;
+    return ticks;
+}
+
+char state_of(pid_t tid)
+{
+    for (const threads::Thread& thread : threads::all())
+        if (thread.tid == tid)
+            return thread.state;
+    return '?';
+}
+
+// Whether the export running on thread `runner` came to rest within a deadline: that thread asleep and every
+// other thread of the process (the engine's, the decoder's) idle for a tenth of a second.
+bool comes_to_rest(pid_t runner)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const long long before = ticks_of_the_others();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (state_of(runner) == 'S' && ticks_of_the_others() - before <= 1)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -399,6 +433,62 @@ private slots:
         QVERIFY(!recorder.progress.contains(100));
         QCOMPARE(contents(target), QByteArray("the user's earlier file"));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gif"});
+    }
+
+    // A pause holds the export where it is with all its threads asleep; resumed, it goes on to the very file it
+    // would have made, and cancelled, it leaves nothing, as a cancel while it runs does.
+    void a_paused_export_rests_then_goes_on_or_stops_data()
+    {
+        QTest::addColumn<int>("at_progress");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<bool>("cancel");
+        for (const bool cancel : {false, true}) {
+            const char* then = cancel ? "then cancelled" : "then resumed";
+            QTest::addRow("while decoding, %s", then) << 0 << false << cancel;
+            QTest::addRow("while writing, %s", then) << 40 << false << cancel;
+            QTest::addRow("reversed, while writing from the end, %s", then) << 40 << true << cancel;
+        }
+    }
+    void a_paused_export_rests_then_goes_on_or_stops()
+    {
+        QFETCH(int, at_progress);
+        QFETCH(bool, reverse);
+        QFETCH(bool, cancel);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("kept.gif"));
+        clips::text_file(target, "the user's earlier file");
+
+        ExportThread job(_clip, target, 0.0, 2.0, small(25, 1.0, reverse));
+        const pid_t runner = gettid();
+        std::atomic<bool> rested{false};
+        std::atomic<bool> ran{false};
+        std::thread other;
+        // Run here, the export tells its progress on this thread: the pause holds it at its next frame, and
+        // another thread lets it go once it came to rest.
+        Recorder recorder(job, [&](int percent) {
+            if (percent < at_progress || other.joinable())
+                return;
+            job.pause();
+            other = std::thread([&] {
+                rested = comes_to_rest(runner) && !ran;
+                cancel ? job.cancel() : job.resume();
+            });
+        });
+        job.run();
+        ran = true;
+        other.join();
+        QVERIFY(rested);  // and still running
+        if (cancel) {
+            QCOMPARE(recorder.events, QStringList{"cancelled"});
+            QCOMPARE(contents(target), QByteArray("the user's earlier file"));
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.gif"});
+            return;
+        }
+        QCOMPARE(recorder.events, QStringList{"done"});
+        QVERIFY(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));  // on from where it was
+        const QString plain = folder.filePath(QStringLiteral("never paused.gif"));
+        ExportThread(_clip, plain, 0.0, 2.0, small(25, 1.0, reverse)).run();
+        QCOMPARE(contents(target), contents(plain));
     }
 
     void new_export_survives_a_cancelled_one_to_the_same_path()

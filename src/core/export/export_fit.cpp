@@ -24,6 +24,8 @@ void ExportThread::cancel()
     // Never waits: a signal handler cancels the command-line export. When the worker holds the lock it is
     // just handing a part over, and it looks at the flag before and after running one.
     _cancel = true;
+    _paused = false;
+    _paused.notify_all();
     if (_part_lock.try_lock()) {
         if (_part)
             _part->cancel();
@@ -33,7 +35,9 @@ void ExportThread::cancel()
 
 void ExportThread::from_stores(const std::function<void(const size_target::Encode&)>& use)
 {
+    // Where the fitting checks for a cancel, a pause holds it too.
     const auto stopped = [this] {
+        wait_while_paused();
         if (_cancel)
             throw vellumo::Error(QStringLiteral("đã huỷ"));
     };
@@ -44,6 +48,7 @@ void ExportThread::from_stores(const std::function<void(const size_target::Encod
         ExportThread part(_source, path, from, length, at, _grade);
         part.set_threads(_threads);
         part._store = store;
+        part._pause_of = &_paused;
         {
             const std::lock_guard lock(_part_lock);
             stopped();

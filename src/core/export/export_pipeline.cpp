@@ -1,5 +1,5 @@
 // One export's run: the stretch decoded and fed once per pass of the sink, retimed to the GIF's rate in a
-// filter chain that the sink ends, with damage and gaps in the source made good on the way; progress and
+// filter chain that the sink ends, with damage and gaps in the source made good on the way; progress, pause and
 // cancel at every frame.
 #include "core/export/export_thread.h"
 
@@ -113,8 +113,10 @@ struct ExportThread::Pipeline {
         return job._grade ? job._grade->out_size(s.width, s.height) : QSize(s.width, s.height);
     }
 
+    // At every frame: a pause holds the run here, and a cancel ends it.
     void check_cancel() const
     {
+        job.wait_while_paused();
         if (job._cancel)
             throw Cancelled{};
     }

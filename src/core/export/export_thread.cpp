@@ -65,6 +65,23 @@ void ExportThread::cut_loose()
     _signals->cut();
 }
 
+void ExportThread::pause()
+{
+    _paused = true;
+}
+
+void ExportThread::resume()
+{
+    _paused = false;
+    _paused.notify_all();
+}
+
+void ExportThread::wait_while_paused() const
+{
+    while (*_pause_of && !_cancel)
+        _pause_of->wait(true);
+}
+
 void ExportThread::run()
 {
     _id = claims::claim(_destination);

@@ -55,8 +55,16 @@ public:
     void start();
     // Runs the export on the calling thread.
     void run();
-    // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted.
+    // Asks the worker to stop; returns at once. The partial file is removed and `cancelled` emitted. A paused
+    // run wakes up to stop.
     void cancel();
+    // Holds the run at its next frame until `resume` or `cancel`: it stops feeding its decoder and the engine,
+    // whose threads finish what they hold and then sleep. For a build nobody waits for while the view needs the
+    // processor. Any thread; a pause never outlasts a cancel.
+    void pause();
+    // Goes on from where the run was held.
+    void resume();
+    bool is_paused() const { return _paused; }
     // On the carrier's thread: cancels and cuts the carrier, so that nothing of this worker arrives any
     // more, not even what is already on its way. The owner then lets it end on its own.
     void cut_loose();
@@ -103,6 +111,8 @@ private:
     // decoded once at each frame rate and size, or from the source when they do not fit on disk.
     void from_stores(const std::function<void(const size_target::Encode&)>& use);
     void emit_progress(int percent);
+    // Where the run checks for a cancel: sleeps while it is paused.
+    void wait_while_paused() const;
     // Emits at once on the carrier's thread, posts from any other.
     template <typename Emission>
     void send(Emission emission);
@@ -115,6 +125,8 @@ private:
     std::optional<grade::Grade> _grade;
     std::shared_ptr<ExportSignals> _signals;
     std::atomic<bool> _cancel{false};
+    std::atomic<bool> _paused{false};
+    const std::atomic<bool>* _pause_of = &_paused;  // a size target's export follows its worker's pause
     std::uint64_t _id = 0;  // the claim on the destination
     int _last_progress = -1;
     std::atomic<std::int64_t> _written{0};

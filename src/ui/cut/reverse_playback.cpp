@@ -7,6 +7,7 @@
 #include "presentation/icons.h"
 #include "presentation/theme.h"
 #include "ui/error_words.h"
+#include "ui/output/ahead_build.h"
 #include "ui/widgets/thanh_chay.h"
 #include "ui/widgets/video_view.h"
 
@@ -63,6 +64,7 @@ void MainWindow::_play_reverse()
     bar_export->setValue(0);
     bar_export->show();
     cache->start();
+    _ahead->transport_changed();
 }
 
 void MainWindow::_start_reverse_timer()
@@ -81,6 +83,7 @@ void MainWindow::_start_reverse_timer()
     play_rev = true;
     btn_play->setIcon(icons::icon(QStringLiteral("pause"), theme::TEXT, 24));
     play_timer->start(_play_interval());
+    _ahead->transport_changed();
 }
 
 void MainWindow::_tick_reverse()
@@ -113,6 +116,7 @@ void MainWindow::_drop_reverse()
     }
     rev.reset();
     rev_key.reset();
+    _ahead->transport_changed();
 }
 
 void MainWindow::_set_reverse(bool on)

@@ -7,6 +7,7 @@
 #include "presentation/i18n.h"
 #include "presentation/icons.h"
 #include "presentation/theme.h"
+#include "ui/output/ahead_build.h"
 #include "ui/widgets/timeline.h"
 #include "ui/widgets/video_view.h"
 
@@ -87,6 +88,7 @@ void MainWindow::toggle_play()
     gen = engine->play();
     btn_play->setIcon(icons::icon(QStringLiteral("pause"), theme::TEXT, 24));
     play_timer->start(_play_interval());
+    _ahead->transport_changed();
 }
 
 void MainWindow::_stop_playback()
@@ -97,6 +99,7 @@ void MainWindow::_stop_playback()
     if (engine)
         engine->pause();
     btn_play->setIcon(icons::icon(QStringLiteral("play"), theme::TEXT, 24));
+    _ahead->transport_changed();
 }
 
 void MainWindow::_on_tick()
@@ -236,6 +239,7 @@ void MainWindow::_pause_for_scrub()
         _proxy_thread->pause();
     if (engine)
         engine->set_scrub(true);
+    _ahead->transport_changed();
 }
 
 void MainWindow::_end_scrub()
@@ -250,6 +254,7 @@ void MainWindow::_end_scrub()
         engine->set_scrub(false);
         seek(current_frame);
     }
+    _ahead->transport_changed();
 }
 
 // ---- loop and speed ----

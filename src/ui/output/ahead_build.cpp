@@ -51,6 +51,7 @@ std::optional<AheadBuild::Running> AheadBuild::take(const ExportJob& job)
         return std::nullopt;
     }
     QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
+    _worker->resume();  // the user waits for it now, playing or not
     thread_priority::raise_all();
     Running running{std::move(_worker), *_worker_job, _percent};
     _worker.reset();
@@ -60,7 +61,21 @@ std::optional<AheadBuild::Running> AheadBuild::take(const ExportJob& job)
 void AheadBuild::stop()
 {
     _rest.stop();
+    _deferred = false;
     _cancel();
+}
+
+void AheadBuild::transport_changed()
+{
+    const bool busy = _transport_busy();
+    if (_worker) {
+        busy ? _worker->pause() : _worker->resume();
+        return;
+    }
+    if (!busy && _deferred) {
+        _deferred = false;
+        _rest.start();
+    }
 }
 
 bool AheadBuild::eventFilter(QObject* watched, QEvent* event)
@@ -82,11 +97,16 @@ bool AheadBuild::_may_build() const
            _w.isVisible() && !(_w.windowState() & Qt::WindowMinimized) && !power::on_battery();
 }
 
+bool AheadBuild::_transport_busy() const
+{
+    // Reverse playback first builds its cache of pictures, which the user waits for as for playback.
+    return _w.playing || _w._dragging || (_w.rev && _w.rev->running());
+}
+
 void AheadBuild::_rested()
 {
-    // A drag on the timeline has the processor first; the cut it leaves rests anew.
-    if (_w._dragging) {
-        _rest.start();
+    if (_transport_busy()) {
+        _deferred = true;
         return;
     }
     if (_worker || !_w.info || _w._preview_fresh() || !_may_build())

@@ -2,8 +2,9 @@
 // background into the cache's preview file, so that Copy, Export and Board find it ready. The build is the export
 // of the same cut (the same engine and bytes), in the background class of threads (thread_priority.h) so that the
 // view and the interface keep their pace. Any change of the cut stops it at once; the newest cut wins. It waits
-// while the window is hidden or minimised, on battery power, while a timeline drag runs, and while another build
-// runs; it is off when the user turned it off in the preferences.
+// while the window is hidden or minimised, on battery power, and while another build runs; it is off when the user
+// turned it off in the preferences. Playback (either way) and timeline drags come first: while they run no build
+// starts, and a running one is paused where it is and goes on when they end.
 #pragma once
 
 #include "core/export/export_thread.h"
@@ -42,6 +43,9 @@ public:
     std::optional<Running> take(const ExportJob& job);
     // Stops the running build and the rest.
     void stop();
+    // Playback or a timeline drag started or ended: a running build pauses or goes on, and a cut that rested
+    // meanwhile rests anew once they are over.
+    void transport_changed();
     // The build running now, if any.
     const std::shared_ptr<ExportThread>& running() const { return _worker; }
     bool resting() const { return _rest.isActive(); }
@@ -52,6 +56,8 @@ protected:
 private:
     // The preference, the window on screen, mains power, no build of the window's own and no batch job.
     bool _may_build() const;
+    // Playback or a timeline drag runs, or reverse playback is getting ready: the view needs the processor.
+    bool _transport_busy() const;
     void _rested();
     void _start(const ExportJob& job);
     void _cancel();
@@ -63,6 +69,7 @@ private:
     int _percent = 0;
     std::optional<ExportJob> _seen;    // the job at the last look
     std::optional<ExportJob> _failed;  // a job whose build failed: not tried again while it stays
+    bool _deferred = false;  // a rest ended while playback or a drag ran
 };
 
 }  // namespace app

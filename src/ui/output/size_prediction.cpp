@@ -58,6 +58,7 @@ void SizePrediction::_start()
     auto worker = std::make_shared<ExportThread>(sampled, sample);
     worker->set_threads(THREADS);
     worker->set_predicting(true);
+    worker->set_background(true);  // nobody waits for it: playback and the interface come first
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::done, this, [this, id, key](const QString&, qint64 bytes) {
         if (_worker.get() != id)

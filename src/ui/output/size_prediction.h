@@ -30,6 +30,8 @@ public:
     std::optional<std::int64_t> size_for(const ExportJob& job) const;
     // A prediction for `job` exists or is being made.
     bool covers(const ExportJob& job) const;
+    // A sample build is due or running.
+    bool sampling() const { return _rest.isActive() || _worker != nullptr; }
     // The settings moved: the prediction starts once they rest for DELAY_MS.
     void want();
     // Stops the sample build running, if any (closing).

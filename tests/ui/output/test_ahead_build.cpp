@@ -1,13 +1,15 @@
 // The GIF built ahead while the marked cut rests, on a real window with real encoding: built once, stopped and
 // built anew on a change, the very bytes an export of the cut makes, waited for (never built twice) by Copy and
-// Export, and nothing built while it is off or the window is away.
+// Export, held while playback or a drag runs, and nothing built while it is off or the window is away.
 #include "core/export/export_thread.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"
+#include "support/threads.h"
 #include "ui/main_window.h"
 #include "ui/output/ahead_build.h"
+#include "ui/output/size_prediction.h"
 #include "ui/widgets/key_button.h"
 #include "ui/widgets/the_dang_chay.h"
 #include "ui/widgets/timeline.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -39,6 +42,18 @@ QByteArray bytes_of(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+#ifdef Q_OS_LINUX
+// Processor time used so far by the threads of the background class (the build's), in clock ticks.
+long long background_ticks()
+{
+    long long ticks = 0;
+    for (const threads::Thread& thread : threads::all())
+        if (sched_getscheduler(thread.tid) == SCHED_IDLE)
+            ticks += thread.ticks;
+    return ticks;
+}
+#endif
 
 }  // namespace
 
@@ -89,6 +104,44 @@ class TestAheadBuild : public QObject {
         const QByteArray bytes = bytes_of(path);
         QFile::remove(path);
         return bytes;
+    }
+
+    // Playback (backwards with the reverse switch on) or a drag on the timeline, started or ended.
+    void keep_busy(const QString& how, bool on)
+    {
+        if (how == QLatin1String("drag")) {
+            on ? w->_pause_for_scrub() : w->_end_scrub();
+            return;
+        }
+        if (on != w->playing)
+            w->toggle_play();
+        // Backwards, playback starts once the reverse cache is built.
+        QTRY_VERIFY_WITH_TIMEOUT(w->playing == on, BUILD_MS);
+    }
+
+    // Whether `running` holds still: no progress, and its threads use no processor time for a while.
+    bool holds_still(const std::shared_ptr<ExportThread>& running)
+    {
+        QSignalSpy progress(running->sig(), &ExportSignals::progress);
+        QElapsedTimer clock;
+        clock.start();
+        // The readout's sample build runs in the background class too, and does not wait for playback; what the
+        // build said before the pause is still on its way.
+        const auto sampling = [this] { return w->findChild<app::SizePrediction*>()->sampling(); };
+        int heard = -1;
+        while ((sampling() || heard != progress.count()) && clock.elapsed() < BUILD_MS) {
+            heard = progress.count();
+            QTest::qWait(200);
+        }
+#ifdef Q_OS_LINUX
+        const long long ticks = background_ticks();
+#endif
+        QTest::qWait(AheadBuild::REST_MS);
+        bool still = progress.count() == heard && running->is_paused() && !w->_preview_fresh();
+#ifdef Q_OS_LINUX
+        still = still && background_ticks() - ticks <= 2;
+#endif
+        return still;
     }
 
     // GIFs in the cache named as a copy of the cut is.
@@ -191,14 +244,27 @@ private slots:
         QCOMPARE(bytes_of(named), exported());
     }
 
+    void copy_during_the_build_waits_for_it_and_copies_once_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("running") << false;
+        QTest::newRow("held by playback") << true;
+    }
     void copy_during_the_build_waits_for_it_and_copies_once()
     {
+        QFETCH(bool, held);
         mark();
         const std::shared_ptr<ExportThread> running = started();
         QVERIFY(running);
+        if (held) {
+            w->toggle_play();
+            QVERIFY(running->is_paused());
+        }
         w->copy_gif();
-        // The build ahead became the window's own: its progress in the pill, Copy turned into Cancel.
+        // The build ahead became the window's own: its progress in the pill, Copy turned into Cancel; held, it
+        // goes on at once, since the user waits for it now.
         QCOMPARE(w->export_thread, running);
+        QVERIFY(!running->is_paused());
         QVERIFY(!ahead().running());
         QVERIFY(w->pill->isVisible());
         QCOMPARE(w->btn_copy->text(), QStringLiteral("Cancel"));
@@ -207,8 +273,56 @@ private slots:
         QVERIFY(w->_preview_fresh());
         QCOMPARE(named_copies(), 1);
         QCOMPARE(bytes_of(clipboard::current_file()), bytes_of(w->_preview_path));
+        QCOMPARE(bytes_of(w->_preview_path), exported());
         QTest::qWait(2 * AheadBuild::REST_MS);
         QVERIFY(!ahead().running());  // built once
+    }
+
+    void playback_and_drags_come_first_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("playing") << "play";
+        QTest::newRow("playing backwards") << "reverse";
+        QTest::newRow("dragging on the timeline") << "drag";
+    }
+    // While the view plays or follows a drag no build starts, and a running one holds still where it is; when
+    // they end it goes on from there to the bytes an export makes.
+    void playback_and_drags_come_first()
+    {
+        QFETCH(QString, how);
+        mark();
+        if (how == QLatin1String("reverse"))
+            w->_set_reverse(true);
+        keep_busy(how, true);
+        QTest::qWait(2 * AheadBuild::REST_MS);
+        QVERIFY(!ahead().running());
+        keep_busy(how, false);
+        const std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);  // after the rest that follows
+        QSignalSpy done(running->sig(), &ExportSignals::done);
+
+        keep_busy(how, true);
+        QVERIFY(holds_still(running));
+        keep_busy(how, false);
+        QVERIFY(!running->is_paused());
+        QVERIFY(built());
+        QCOMPARE(done.count(), 1);  // that very build ended it: nothing started over
+        QCOMPARE(bytes_of(w->_preview_path), exported());
+    }
+
+    void a_change_while_the_build_is_held_leaves_nothing()
+    {
+        mark();
+        const std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);
+        w->toggle_play();
+        QVERIFY(running->is_paused());
+        w->_on_quality_slider(w->st.quality + 20);
+        QVERIFY(running->is_cancelled());
+        // Cut loose, it ends once its run has let go of its threads and files.
+        QTRY_VERIFY_WITH_TIMEOUT(running.use_count() == 1, BUILD_MS);
+        QCOMPARE(QDir(settings::folders().CACHE_DIR).entryList({QStringLiteral("preview*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void export_during_the_build_waits_for_it()
