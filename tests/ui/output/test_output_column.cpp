@@ -98,6 +98,9 @@ private slots:
         QVERIFY(dir.isValid());
         i18n::set_lang(QStringLiteral("en"));
         qApp->setStyleSheet(theme::QSS());
+        // A build ahead that ends first shows the GIF's exact size in place of the predicted one, so the
+        // readout's figures here would depend on which worker wins; its own tests are in test_ahead_build.
+        settings::set(QStringLiteral("prepare_ahead"), false);
     }
 
     void init()
