@@ -14,6 +14,7 @@
 #include "core/preview/thumbs.h"
 #include "ui/board/clipboard_panel.h"
 #include "ui/cut/cut_model.h"
+#include "ui/main_window_parts.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -32,47 +33,7 @@
 #include <optional>
 #include <utility>
 
-class QAction;
-class QCheckBox;
-class QDialog;
-class QFrame;
-class QHBoxLayout;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QSlider;
-class QSplitter;
-class QStackedWidget;
-class QTimer;
-class QToolButton;
-class QVariantAnimation;
-class QVBoxLayout;
-
-namespace widgets {
-class DragBar;
-class HopChon;
-class KeyButton;
-class ONhap;
-class PresetCard;
-class ScrubEdit;
-class SliderRow;
-class ThanhChay;
-class TheDangChay;
-class Timeline;
-class VideoView;
-class VongSang;
-}  // namespace widgets
-
-namespace batch {
-class BatchPanel;
-}  // namespace batch
-
 namespace app {
-
-class AheadBuild;
-class SizePrediction;
-class _ChongDai;
-class UpdateSignals;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
