@@ -94,8 +94,10 @@ private slots:
         const QString target = QDir(session.home()).filePath(QStringLiteral("xuất ra.gif"));
         session.key(QStringLiteral("ctrl+e"));
         QVERIFY(save_as(session, QStringLiteral("^Save GIF$"), target));
-        // Nothing changed since the copy: the file is in place as soon as the dialog closed.
-        QVERIFY(Session::wait_for([&] { return QFile::exists(target); }, 1000));
+        // Nothing changed since the copy: the file is the copied GIF itself, copied into place once the dialog
+        // closed (that it encodes nothing is test_export_flows' to check; a sanitized build under load needs more
+        // than a second for the copy).
+        QVERIFY(Session::wait_for([&] { return QFile::exists(target); }, 10000));
         QCOMPARE(bytes_of(target), bytes_of(copied));
 
         // Ten frames on from OUT, outside the stretch: the grab follows the playhead, not the marks.
