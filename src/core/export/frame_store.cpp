@@ -227,28 +227,10 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
         for (std::int64_t i = 0; available(i + 1) > i; ++i)
             feed(pass, Kind::full, i);
     };
+    // With a pass of its own for the palette, the engine is given the one the kept pictures make.
     const bool palette_apart = engine.passes() > 1;
-    const int colours = engine_options(settings).colours;
-    std::optional<gif::Palette> known;
-    {
-        const std::lock_guard lock(_lock);
-        if (const auto found = _palettes.find(colours); found != _palettes.end())
-            known = found->second;
-    }
-    if (palette_apart && known) {
-        // The same pictures and as many colours give the same palette.
-        engine.use_palette(*known);
-    } else if (palette_apart) {
-        // The palette pass as the export's: the frames its skim kept, or every frame.
-        if (_sampled_pass) {
-            const std::int64_t taken = sampled_taken();
-            for (std::int64_t i = 0; i < taken; ++i)
-                feed(0, Kind::sampled, i / _stride);
-        } else {
-            feed_all(0);
-        }
-        engine.end_pass(0);
-    }
+    if (palette_apart)
+        engine.use_palette(palette(engine_options(settings).colours));
     const int pass = palette_apart ? 1 : 0;
     if (!palette_apart || (count < 0 && !settings.reverse)) {
         feed_all(pass);
@@ -274,9 +256,27 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     }
     engine.finish();
     engine.commit();
-    if (palette_apart) {
-        const std::lock_guard lock(_lock);
-        _palettes.emplace(colours, engine.palette());
-    }
     return QFileInfo(destination).size();
+}
+
+gif::Palette FrameStore::palette(int colours) const
+{
+    const std::lock_guard lock(_palette_lock);
+    // The same pictures and as many colours give the same palette.
+    if (const auto found = _palettes.find(colours); found != _palettes.end())
+        return found->second;
+    if (!_skim) {
+        // The pictures the engine's palette pass would take: those its skim kept, or every n-th frame.
+        gif::Skim skim;
+        if (_sampled_pass) {
+            const std::int64_t taken = sampled_taken();
+            for (std::int64_t i = 0; i * _stride < taken; ++i)
+                skim.add(picture(Kind::sampled, i));
+        } else {
+            for (std::int64_t i = 0; available(i + 1) > i; i += _stride)
+                skim.add(picture(Kind::full, i));
+        }
+        _skim = std::move(skim);
+    }
+    return _palettes.emplace(colours, _skim->palette(colours)).first->second;
 }

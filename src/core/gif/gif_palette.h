@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct liq_attr;
@@ -21,6 +22,8 @@ struct Palette {
 
     int size() const { return static_cast<int>(colours.size()); }
 };
+
+class Skim;
 
 class Histogram {
 public:
@@ -48,11 +51,37 @@ public:
     static std::int64_t stride(std::int64_t frames, QSize size);
 
 private:
+    friend class Skim;
+    // What the histogram counts of one picture: its pixels at half size, or all of them when it is smooth.
+    struct Counted {
+        std::vector<std::array<std::uint8_t, 4>> rgba;
+        int width = 0;
+        int height = 0;
+    };
+    // What of `picture` is counted, given the smooth pictures seen before it (none for a smooth picture
+    // left out).
+    static std::optional<Counted> counted(const QImage& picture, std::int64_t& smooth);
+    void count(const Counted& pixels);
+
     int _colours;
     liq_attr* _attr;
     liq_histogram* _histogram;
     bool _empty = true;
     std::int64_t _smooth = 0;  // smooth pictures given so far
+};
+
+// The pixels of a stretch's sampled pictures as a histogram counts them, kept, so that the palette for any number of
+// colours is made again without the pictures (about half the work of a histogram: the quantising and the counting
+// stay). A palette from it is the one a Histogram given the same pictures in the same order builds.
+class Skim {
+public:
+    void add(const QImage& picture);
+    // Throws vellumo::Error as Histogram::build does.
+    Palette palette(int colours) const;
+
+private:
+    std::vector<Histogram::Counted> _pictures;
+    std::int64_t _smooth = 0;
 };
 
 }  // namespace gif
