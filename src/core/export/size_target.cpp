@@ -240,33 +240,45 @@ Predictor::Predictor(Encode encode, QString scratch, double start, double durati
 {
 }
 
-Window sample_window(double start, double duration, const encoder::Settings& settings)
+std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings)
 {
-    // Enough source for a few frames after the first, from the middle of the stretch.
+    // Enough source in each for a few frames after its first, which is drawn whole.
     const double frame_seconds = settings.played_speed() / std::max(0.1, settings.fps);
-    const double length = std::min(duration, std::max(duration * Predictor::SAMPLE_SHARE, 5 * frame_seconds));
-    return {start + (duration - length) / 2, length, length >= duration};
-}
-
-std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings)
-{
-    const std::int64_t whole = QFileInfo(sample).size();
-    const std::vector<std::int64_t> frames = frame_bytes(sample);
-    if (window.whole || frames.size() < 2)
-        return whole;
-    const std::int64_t drawn = std::accumulate(frames.begin(), frames.end(), std::int64_t(0));
-    const double later = static_cast<double>(drawn - frames.front()) / double(frames.size() - 1);
-    const std::int64_t count = frames_of(duration, settings);
-    return (whole - drawn) + frames.front() + static_cast<std::int64_t>(std::llround(later * double(count - 1)));
+    const int count = Predictor::WINDOWS;
+    const double length = std::max(duration * Predictor::SAMPLE_SHARE / count, 4 * frame_seconds);
+    if (length * count >= duration)
+        return {{start, duration, true}};
+    std::vector<Window> windows;
+    for (int i = 0; i < count; ++i)
+        windows.push_back({start + (duration - length) * (i + 0.5) / count, length, false});
+    return windows;
 }
 
 std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
                            const encoder::Settings& settings)
 {
     const auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
-    const Window window = sample_window(start, duration, settings);
-    encode(sample, window.from, window.length, settings);
-    return scaled_up(sample, window, duration, settings);
+    // Each window's GIF in turn: the first frame of the first counted once (a GIF draws only its first whole),
+    // the others of every window as the frames after it, scaled up to the stretch's length, the header
+    // and trailer as they are.
+    const std::int64_t count = frames_of(duration, settings);
+    std::optional<std::int64_t> drawn_whole;  // the first window's header, trailer and first frame
+    std::int64_t later = 0;
+    std::int64_t later_count = 0;
+    for (const Window& window : sample_windows(start, duration, settings)) {
+        encode(sample, window.from, window.length, settings);
+        const std::int64_t bytes = QFileInfo(sample).size();
+        const std::vector<std::int64_t> frames = frame_bytes(sample);
+        // A stretch the engine takes in one pass is made whole from the pictures kept.
+        if (window.whole || frames.empty() || std::int64_t(frames.size()) >= count)
+            return bytes;
+        if (!drawn_whole)
+            drawn_whole = bytes - std::accumulate(frames.begin() + 1, frames.end(), std::int64_t(0));
+        later = std::accumulate(frames.begin() + 1, frames.end(), later);
+        later_count += std::int64_t(frames.size()) - 1;
+    }
+    const double each = later_count > 0 ? double(later) / double(later_count) : 0;
+    return *drawn_whole + static_cast<std::int64_t>(std::llround(each * double(count - 1)));
 }
 
 std::int64_t Predictor::bytes(const encoder::Settings& settings)

@@ -29,24 +29,24 @@ std::vector<std::int64_t> frame_bytes(const QString& path);
 using Encode = std::function<std::int64_t(const QString& destination, double start, double duration,
                                           const encoder::Settings& settings)>;
 
-// The part of a stretch a sampled pass exports: from `from`, `length` seconds; `whole` when that is all of it.
+// A part of a stretch a sampled pass exports: from `from`, `length` seconds; `whole` when that is all of it.
 struct Window {
     double from = 0;
     double length = 0;
     bool whole = false;
 };
-Window sample_window(double start, double duration, const encoder::Settings& settings);
-// The size of an export of `duration` seconds at `settings`, from the GIF a sampled pass made of `window`.
-std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings);
+// The parts a sampled pass exports: WINDOWS spread evenly over the stretch, SAMPLE_SHARE of it together, each
+// of a few frames at least; the whole stretch when that is as much.
+std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings);
 
 // The size of an export of `duration` seconds from `start` at `settings`, predicted from a sampled pass:
-// `encode` writes the window into `sample`, which is gone again when this returns or throws.
+// `encode` writes each window in turn into `sample`, which is gone again when this returns or throws.
 std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
                            const encoder::Settings& settings);
 
-// Predicts the size of an export of a whole stretch from a sampled pass: a window from the stretch's
-// middle is exported at the same settings, its first frame (the only one drawn whole) counted once and its
-// other frames scaled up to the stretch's length.
+// Predicts the size of an export of a whole stretch from a sampled pass: windows spread over the stretch
+// are exported at the same settings, the first one's first frame (the only one a GIF draws whole) counted
+// once and the other frames scaled up to the stretch's length.
 class Predictor {
 public:
     // Sampled exports are written into `scratch`, a folder the caller keeps and removes.
@@ -54,8 +54,10 @@ public:
 
     std::int64_t bytes(const encoder::Settings& settings);
 
-    // The share of the stretch a sampled pass exports.
+    // The share of the stretch a sampled pass exports, in how many windows: spread out, they meet more of
+    // what changes along it (a key frame of the source, grain that grows) than one in the middle does.
     static constexpr double SAMPLE_SHARE = 0.25;
+    static constexpr int WINDOWS = 3;
 
 private:
     Encode _encode;
