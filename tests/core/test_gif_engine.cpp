@@ -251,7 +251,7 @@ private slots:
         }
         gif::Skim skim;
         for (const QImage& picture : pictures)
-            skim.add(picture);
+            skim.add(gif::Histogram::prepare(picture));
         for (const int colours : {24, 255}) {
             gif::Histogram histogram(colours);
             for (const QImage& picture : pictures)

@@ -26,6 +26,8 @@ namespace {
 // Pictures being made at once. Each holds its decoded frame and its picture beside what a try from the store
 // holds meanwhile (ProRes at 1080p under a limit, peak memory: 284 MB with eight, 203 MB with three, no slower).
 constexpr int CONVERTING = 3;
+// Pictures read and halved at once for the palette's histogram, besides the one counted.
+constexpr int PREPARING = 3;
 
 }  // namespace
 
@@ -266,15 +268,29 @@ gif::Palette FrameStore::palette(int colours) const
     if (const auto found = _palettes.find(colours); found != _palettes.end())
         return found->second;
     if (!_skim) {
-        // The pictures the engine's palette pass would take: those its skim kept, or every n-th frame.
+        // The pictures the engine's palette pass would take: those its skim kept, or every n-th frame. They
+        // are read and halved a few at a time, and counted in order.
+        std::deque<std::future<gif::Histogram::Prepared>> pending;
         gif::Skim skim;
-        if (_sampled_pass) {
-            const std::int64_t taken = sampled_taken();
-            for (std::int64_t i = 0; i * _stride < taken; ++i)
-                skim.add(picture(Kind::sampled, i));
-        } else {
-            for (std::int64_t i = 0; available(i + 1) > i; i += _stride)
-                skim.add(picture(Kind::full, i));
+        {
+            gif::Workers workers(PREPARING);
+            const auto prepare = [&](Kind kind, std::int64_t index) {
+                pending.push_back(workers.submit([this, kind, index] { return gif::Histogram::prepare(picture(kind, index)); }));
+                if (pending.size() > std::size_t(PREPARING)) {
+                    skim.add(gif::worded(pending.front()));
+                    pending.pop_front();
+                }
+            };
+            if (_sampled_pass) {
+                const std::int64_t taken = sampled_taken();
+                for (std::int64_t i = 0; i * _stride < taken; ++i)
+                    prepare(Kind::sampled, i);
+            } else {
+                for (std::int64_t i = 0; available(i + 1) > i; i += _stride)
+                    prepare(Kind::full, i);
+            }
+            for (auto& next : pending)
+                skim.add(gif::worded(next));
         }
         _skim = std::move(skim);
     }

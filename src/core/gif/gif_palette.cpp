@@ -81,23 +81,29 @@ Histogram::~Histogram()
     liq_attr_destroy(_attr);
 }
 
-std::optional<Histogram::Counted> Histogram::counted(const QImage& picture, std::int64_t& smooth)
+Histogram::Prepared Histogram::prepare(const QImage& picture)
 {
     double spread = 0;
-    Counted pixels{halved(picture, spread), std::max(1, picture.width() / 2), std::max(1, picture.height() / 2)};
-    if (spread < SMOOTH_SPREAD) {
-        // Averaging would lose a smooth picture's thin lines and edges, and the colours only they have: every
-        // fourth such picture is counted whole instead, which is as many pixels.
-        if (smooth++ % 4 != 0)
-            return std::nullopt;
-        pixels = {whole(picture), picture.width(), picture.height()};
-    }
-    return pixels;
+    Prepared prepared{{halved(picture, spread), std::max(1, picture.width() / 2), std::max(1, picture.height() / 2)}, {}};
+    if (spread < SMOOTH_SPREAD)
+        prepared.smooth = picture;
+    return prepared;
+}
+
+std::optional<Histogram::Counted> Histogram::counted(Prepared prepared, std::int64_t& smooth)
+{
+    if (prepared.smooth.isNull())
+        return std::move(prepared.halved);
+    // Averaging would lose a smooth picture's thin lines and edges, and the colours only they have: every
+    // fourth such picture is counted whole instead, which is as many pixels.
+    if (smooth++ % 4 != 0)
+        return std::nullopt;
+    return Counted{whole(prepared.smooth), prepared.smooth.width(), prepared.smooth.height()};
 }
 
 void Histogram::add(const QImage& picture)
 {
-    if (const std::optional<Counted> pixels = counted(picture, _smooth))
+    if (const std::optional<Counted> pixels = counted(prepare(picture), _smooth))
         count(*pixels);
 }
 
@@ -144,9 +150,9 @@ std::int64_t Histogram::stride(std::int64_t frames, QSize size)
     return std::max<std::int64_t>(1, (frames * halved + PIXEL_BUDGET - 1) / PIXEL_BUDGET);
 }
 
-void Skim::add(const QImage& picture)
+void Skim::add(Histogram::Prepared picture)
 {
-    if (std::optional<Histogram::Counted> pixels = Histogram::counted(picture, _smooth))
+    if (std::optional<Histogram::Counted> pixels = Histogram::counted(std::move(picture), _smooth))
         _pictures.push_back(std::move(*pixels));
 }
 

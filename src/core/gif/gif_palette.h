@@ -50,17 +50,24 @@ public:
     // Of `frames` frames of `size`, every how-many-th goes into the histogram.
     static std::int64_t stride(std::int64_t frames, QSize size);
 
-private:
-    friend class Skim;
     // What the histogram counts of one picture: its pixels at half size, or all of them when it is smooth.
     struct Counted {
         std::vector<std::array<std::uint8_t, 4>> rgba;
         int width = 0;
         int height = 0;
     };
-    // What of `picture` is counted, given the smooth pictures seen before it (none for a smooth picture
-    // left out).
-    static std::optional<Counted> counted(const QImage& picture, std::int64_t& smooth);
+    // A picture worked out for the histogram on any thread: halved, and itself when it is smooth.
+    struct Prepared {
+        Counted halved;
+        QImage smooth;
+    };
+    static Prepared prepare(const QImage& picture);
+
+private:
+    friend class Skim;
+    // What of a prepared picture is counted, given the smooth pictures seen before it (none for a smooth
+    // picture left out).
+    static std::optional<Counted> counted(Prepared prepared, std::int64_t& smooth);
     void count(const Counted& pixels);
 
     int _colours;
@@ -75,7 +82,8 @@ private:
 // stay). A palette from it is the one a Histogram given the same pictures in the same order builds.
 class Skim {
 public:
-    void add(const QImage& picture);
+    // The stretch's sampled pictures in order, each prepared on any thread.
+    void add(Histogram::Prepared picture);
     // Throws vellumo::Error as Histogram::build does.
     Palette palette(int colours) const;
 
