@@ -254,13 +254,19 @@ std::vector<Window> sample_windows(double start, double duration, const encoder:
     return windows;
 }
 
-std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
-                           const encoder::Settings& settings)
+namespace {
+
+struct Sampled {
+    std::int64_t bytes = 0;
+    bool whole = false;  // the GIF left in the sample's place is the whole stretch's
+};
+
+// A sampled pass: each window's GIF in turn into `sample`, the first frame of the first counted once (a GIF
+// draws only its first whole), the others of every window as the frames after it, scaled up to the
+// stretch's length, the header and trailer as they are. The last GIF stays in the sample's place.
+Sampled sample_pass(const Encode& encode, const QString& sample, double start, double duration,
+                    const encoder::Settings& settings)
 {
-    const auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
-    // Each window's GIF in turn: the first frame of the first counted once (a GIF draws only its first whole),
-    // the others of every window as the frames after it, scaled up to the stretch's length, the header
-    // and trailer as they are.
     const std::int64_t count = frames_of(duration, settings);
     std::optional<std::int64_t> drawn_whole;  // the first window's header, trailer and first frame
     std::int64_t later = 0;
@@ -270,21 +276,49 @@ std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double s
         const std::int64_t bytes = QFileInfo(sample).size();
         const std::vector<std::int64_t> frames = frame_bytes(sample);
         // A stretch the engine takes in one pass is made whole from the pictures kept.
-        if (window.whole || frames.empty() || std::int64_t(frames.size()) >= count)
-            return bytes;
+        if (window.whole || std::int64_t(frames.size()) >= count)
+            return {bytes, true};
+        if (frames.empty())
+            return {bytes, false};
         if (!drawn_whole)
             drawn_whole = bytes - std::accumulate(frames.begin() + 1, frames.end(), std::int64_t(0));
         later = std::accumulate(frames.begin() + 1, frames.end(), later);
         later_count += std::int64_t(frames.size()) - 1;
     }
     const double each = later_count > 0 ? double(later) / double(later_count) : 0;
-    return *drawn_whole + static_cast<std::int64_t>(std::llround(each * double(count - 1)));
+    return {*drawn_whole + static_cast<std::int64_t>(std::llround(each * double(count - 1))), false};
+}
+
+std::tuple<double, int, int> key_of(const encoder::Settings& settings)
+{
+    return {settings.fps, settings.height, settings.quality};
+}
+
+}  // namespace
+
+std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
+                           const encoder::Settings& settings)
+{
+    const auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
+    return sample_pass(encode, sample, start, duration, settings).bytes;
 }
 
 std::int64_t Predictor::bytes(const encoder::Settings& settings)
 {
-    return sampled_bytes(_encode, QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++)), _start,
-                         _duration, settings);
+    const QString sample = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
+    auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
+    const Sampled sampled = sample_pass(_encode, sample, _start, _duration, settings);
+    if (sampled.whole) {
+        removed.dismiss();
+        _whole[key_of(settings)] = sample;
+    }
+    return sampled.bytes;
+}
+
+std::optional<QString> Predictor::whole_at(const encoder::Settings& settings) const
+{
+    const auto found = _whole.find(key_of(settings));
+    return found != _whole.end() ? std::optional(found->second) : std::nullopt;
 }
 
 encoder::Settings smallest(const encoder::Settings& wanted)
@@ -401,7 +435,7 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     std::int64_t kept_bytes = 0;
     std::int64_t last_bytes = plan.predicted;
     std::set<std::tuple<double, int, int>> tried;
-    const auto of = [](const encoder::Settings& at) { return std::tuple(at.fps, at.height, at.quality); };
+    const auto of = key_of;
     // The least quality whose whole try came out above the limit at the frame rate and height of `at`.
     std::map<std::pair<double, int>, int> least_over;
     // One correction from the measured size is the rule; more only while the last one missed the band, each
@@ -420,7 +454,14 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
                 break;
         }
         std::unique_ptr<QTemporaryFile> file = beside();
-        last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        if (const std::optional<QString> made = predictor.whole_at(plan.settings)) {
+            // A sampled pass that made the whole stretch made this try already.
+            if (!QFile::remove(file->fileName()) || !QFile::copy(*made, file->fileName()))
+                throw vellumo::write_failed(file->fileName(), 0, QFile(file->fileName()).errorString());
+            last_bytes = QFileInfo(file->fileName()).size();
+        } else {
+            last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        }
         if (last_bytes > limit) {
             const auto [at, inserted] = least_over.try_emplace({plan.settings.fps, plan.settings.height}, plan.settings.quality);
             if (!inserted)

@@ -7,7 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace size_target {
@@ -53,6 +55,9 @@ public:
     Predictor(Encode encode, QString scratch, double start, double duration);
 
     std::int64_t bytes(const encoder::Settings& settings);
+    // The GIF of a sampled pass at `settings` that made the whole stretch (a short or small one), kept in
+    // the scratch folder: the whole export at those settings.
+    std::optional<QString> whole_at(const encoder::Settings& settings) const;
 
     // The share of the stretch a sampled pass exports, in how many windows: spread out, they meet more of
     // what changes along it (a key frame of the source, grain that grows) than one in the middle does.
@@ -65,6 +70,7 @@ private:
     double _start;
     double _duration;
     int _made = 0;
+    std::map<std::tuple<double, int, int>, QString> _whole;  // rate, height, quality → a whole sample's GIF
 };
 
 // Output frames of `seconds` of source at `settings`: seconds ÷ speed × fps, halves to even, at least 1.
