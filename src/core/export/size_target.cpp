@@ -242,9 +242,11 @@ Predictor::Predictor(Encode encode, QString scratch, double start, double durati
 
 std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings)
 {
-    // Enough source in each for a few frames after its first, which is drawn whole.
+    // Enough source in each for a few frames after its first, which is drawn whole. Vellumo's engine makes
+    // its tries from the stretch decoded once, where a window costs only its frames; FFmpeg's chain exports
+    // each window from the source, decoding from the key frame before it, so it samples one.
     const double frame_seconds = settings.played_speed() / std::max(0.1, settings.fps);
-    const int count = Predictor::WINDOWS;
+    const int count = settings.engine == encoder::Engine::vellumo ? Predictor::WINDOWS : 1;
     const double length = std::max(duration * Predictor::SAMPLE_SHARE / count, 4 * frame_seconds);
     if (length * count >= duration)
         return {{start, duration, true}};

@@ -37,8 +37,8 @@ struct Window {
     double length = 0;
     bool whole = false;
 };
-// The parts a sampled pass exports: WINDOWS spread evenly over the stretch, SAMPLE_SHARE of it together, each
-// of a few frames at least; the whole stretch when that is as much.
+// The parts a sampled pass exports: WINDOWS spread evenly over the stretch (one in its middle for FFmpeg's
+// chain), SAMPLE_SHARE of it together, each of a few frames at least; the whole stretch when that is as much.
 std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings);
 
 // The size of an export of `duration` seconds from `start` at `settings`, predicted from a sampled pass:
