@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QStorageInfo>
 #include <algorithm>
+#include <atomic>
 
 std::shared_ptr<StoreFill> StoreFill::start(const ExportJob& job, bool background)
 {
@@ -17,11 +18,11 @@ std::shared_ptr<StoreFill> StoreFill::start(const ExportJob& job, bool backgroun
         return nullptr;
     ExportJob whole = job;
     whole.settings.max_bytes = 0;
-    // The export the pictures are kept for: its rate, size, timing and frames, as a plain export has them.
+    // Named as an export's destination needs, one name for each fill; the pictures' sink never writes it.
     static std::atomic<int> made{0};
-    // Named as an export's destination needs; the pictures' sink never writes it.
     const QString unwritten = QDir(QDir::tempPath()).filePath(
         QStringLiteral("vellumo-fill-%1-%2.gif").arg(QCoreApplication::applicationPid()).arg(++made));
+    // The export the pictures are kept for: its rate, size, timing and frames, as a plain export has them.
     const ExportThread plain(whole, unwritten);
     const QSize size = plain._grade ? plain._grade->out_size(plain._settings.width, plain._settings.height)
                                     : QSize(plain._settings.width, plain._settings.height);
