@@ -6,6 +6,7 @@
 // two-core figures. It waits in the event loop, never spinning, so that the work it times has the processor.
 #include "measure.h"
 
+#include "core/base/processor_budget.h"
 #include "core/export/export_thread.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -65,6 +67,8 @@ struct Copies {
     int built = 0;          // of the rested runs, those whose GIF was whole at the press
     double ready = 0;       // from the last change until the GIF built ahead was whole
     double once_built = 0;  // Copy once it was
+    double kept = 0;        // after a 2 s rest, the stretch's pictures kept from the build before
+    int kept_built = 0;     // of those, the runs whose GIF was whole at the press
 };
 
 Copies copies(MainWindow& w, const char* preset)
@@ -73,7 +77,7 @@ Copies copies(MainWindow& w, const char* preset)
     w.timeline->set_out(OUT_F);
     w.timeline->set_in(IN_F);
     w._sync_readout();
-    std::vector<double> plain, rested, at_once, ready, once_built;
+    std::vector<double> plain, rested, at_once, ready, once_built, kept;
     Copies result;
     for (int run = 0; run < RUNS; ++run) {
         set_ahead(w, false);
@@ -96,7 +100,14 @@ Copies copies(MainWindow& w, const char* preset)
             fail(QStringLiteral("the build ahead never ended"));
         ready.push_back(ms(since));
         once_built.push_back(copy_ms(w));
+
+        // Only the quality changed: the build reads the pictures decoded for the one before.
+        change(w);
+        spin_for(2000);
+        result.kept_built += w._preview_fresh() ? 1 : 0;
+        kept.push_back(copy_ms(w));
     }
+    result.kept = median(kept);
     result.ready = median(ready);
     result.once_built = median(once_built);
     result.plain = median(plain);
@@ -292,21 +303,23 @@ int main(int argc, char** argv)
     w.load(clip);
     w._stop_proxy();  // the view decodes the source itself: the heavier case
     spin_for(500);
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : -1;
-    out() << "cores usable " << usable << ", load average " << load_average() << "\n\n";
+    out() << "cores usable " << budget::usable_cores() << ", load average " << load_average() << "\n\n";
 
     out() << "### Copy of 3 s of 1080p (frames " << IN_F << "–" << OUT_F << "), press to clipboard offer, median of "
           << RUNS << "\n\n";
     row({"preset", "plain Copy, ahead off (ms)", "after a 2 s rest (ms)", "GIF whole at the press", "at once after a change (ms)",
-         "at once ÷ plain", "change to GIF built ahead (ms)", "Copy once built (ms)"});
-    row({"---", "---:", "---:", "---:", "---:", "---:", "---:", "---:"});
+         "at once ÷ plain", "change to GIF built ahead (ms)", "Copy once built (ms)",
+         "after a 2 s rest, pictures kept (ms)", "GIF whole at the press"});
+    row({"---", "---:", "---:", "---:", "---:", "---:", "---:", "---:", "---:", "---:"});
     for (const char* preset : {"fhd", "hd"}) {
         const Copies c = copies(w, preset);
         row({QLatin1String(preset), fixed(c.plain, 0), fixed(c.rested, 1), QStringLiteral("%1 of %2").arg(c.built).arg(RUNS),
-             fixed(c.at_once, 0), fixed(c.at_once / c.plain, 2), fixed(c.ready, 0), fixed(c.once_built, 1)});
+             fixed(c.at_once, 0), fixed(c.at_once / c.plain, 2), fixed(c.ready, 0), fixed(c.once_built, 1),
+             fixed(c.kept, 1), QStringLiteral("%1 of %2").arg(c.kept_built).arg(RUNS)});
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out() << "\npeak resident memory of the process so far " << fixed(usage.ru_maxrss / 1024.0, 0) << " MB\n";
     playback(w);
     idle(w);
     out() << "\nload average at the end " << load_average() << Qt::endl;

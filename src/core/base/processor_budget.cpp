@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace budget {
 
 namespace {
@@ -14,6 +18,17 @@ constexpr int MOST_THREADS = 6;
 int worker_threads()
 {
     return worker_threads(std::thread::hardware_concurrency());
+}
+
+int usable_cores()
+{
+#ifdef __linux__
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return CPU_COUNT(&cores);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int worker_threads(unsigned cores)

@@ -7,6 +7,8 @@ namespace budget {
 inline constexpr int VIEW_CORES = 4;
 // Threads for decoders and encoders other than the view's: leaves four cores to the view, 1 … 6.
 int worker_threads();
+// Processor cores this process may run on (fewer than the machine has under `taskset` or a cgroup's set).
+int usable_cores();
 // The same for a machine with `cores` processors (0: unknown, taken as 4).
 int worker_threads(unsigned cores);
 

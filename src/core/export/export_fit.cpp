@@ -1,13 +1,15 @@
 // The export worker under a size limit, and the readout's prediction: the size target's sampled passes and
 // tries run one after the other on the worker's thread, made from the stretch's pictures decoded once at each frame rate and size
 // (frame_store.h), or as exports of their own when the stretch is too long to keep; the file that fits takes
-// the destination's place only while this worker still owns it.
+// the destination's place only while this worker still owns it. A worker given pictures decoded by a fill of
+// its own (store_fill.h) makes its GIF or its prediction the same way, from those.
 #include "core/base/claims.h"
 #include "core/export/export_thread.h"
 #include "core/base/file_checks.h"
 #include "core/base/leftovers.h"
 #include "core/export/frame_store.h"
 #include "core/export/size_target.h"
+#include "core/export/store_fill.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,17 @@
 #include <future>
 #include <optional>
 #include <vector>
+
+namespace {
+
+// Where a GIF is made before it takes `destination`'s place: beside it, hidden.
+QString made_beside(const QString& destination, const QString& kind)
+{
+    const QFileInfo target(destination);
+    return target.absoluteDir().filePath(QStringLiteral(".%1.%2.gif").arg(target.completeBaseName(), kind));
+}
+
+}  // namespace
 
 void ExportThread::cancel()
 {
@@ -87,6 +100,8 @@ void ExportThread::from_stores(const std::function<void(const size_target::Encod
     };
     std::atomic<int> filling{0};  // the progress of the fill running
     std::vector<Kept> stores;  // after what the fills use, so that they end before it goes
+    if (_pictures)
+        stores.push_back({_pictures->store(), _pictures->filled()});
     // Leaving, a fill still running is not waited out: it stops as cancelled.
     const auto stop_fills = qScopeGuard([this] {
         const std::lock_guard lock(_part_lock);
@@ -176,20 +191,31 @@ qint64 ExportThread::export_fitted()
     file_checks::require_safe_destination(_source, _destination);
     encoder::Settings wanted = _settings;
     wanted.max_bytes = 0;
-    // Fitted beside the destination, then moved into place as one step while this worker owns it.
-    const QFileInfo target(_destination);
-    const QString fitted = target.absoluteDir().filePath(QStringLiteral(".%1.fitted.gif").arg(target.completeBaseName()));
+    const QString fitted = made_beside(_destination, QStringLiteral("fitted"));
     from_stores([&](const size_target::Encode& encode) {
         _fitted = size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
     });
     // The GIF kept may be a sampled pass that made the whole stretch, not the last try.
     _written = std::int64_t(size_target::frame_bytes(fitted).size());
+    return into_place(fitted);
+}
+
+qint64 ExportThread::export_from_pictures()
+{
+    file_checks::require_safe_destination(_source, _destination);
+    const QString made = made_beside(_destination, QStringLiteral("made"));
+    from_stores([&](const size_target::Encode& encode) { encode(made, _start, _duration, _settings); });
+    return into_place(made);
+}
+
+qint64 ExportThread::into_place(const QString& made)
+{
     bool moved = false;
     claims::while_owner(_destination, _id, [&] {
         QFile::remove(_destination);
-        moved = QFile::rename(fitted, _destination);
+        moved = QFile::rename(made, _destination);
     });
-    QFile::remove(fitted);
+    QFile::remove(made);
     if (!moved) {
         _cancel = true;  // a newer export owns the destination: this one ends as cancelled
         throw vellumo::Error(QStringLiteral("đã huỷ"));

@@ -378,6 +378,8 @@ qint64 ExportThread::export_gif()
         return predict_size();
     if (_settings.max_bytes > 0)
         return export_fitted();
+    if (_pictures)
+        return export_from_pictures();
     file_checks::require_safe_destination(_source, _destination);
     const leftovers::Registered registered(_destination);
     Pipeline pipeline(*this);

@@ -22,6 +22,7 @@
 #include <optional>
 
 class FrameStore;
+class StoreFill;
 
 // The worker's signals. Created on the thread that makes the worker and emitted there: a run on another
 // thread posts each emission, so it reaches only the receivers still connected when it arrives, and none
@@ -90,6 +91,9 @@ public:
     // Runs the export's threads in the background class (thread_priority.h), for a build nobody waits for yet.
     // Set before `start`.
     void set_background(bool on) { _background = on; }
+    // Makes the GIF, or the prediction, from the pictures `fill` decodes (store_fill.h), which serves this job,
+    // instead of decoding the stretch again. Set before the run.
+    void make_from(std::shared_ptr<StoreFill> fill) { _pictures = std::move(fill); }
     // Damaged source pictures met so far: skipped (the picture before stands in) or shown with flaws concealed.
     std::int64_t frames_damaged() const { return _damaged; }
     // Jumps in the source's time stamps far beyond a frame's length that were closed up instead of filled.
@@ -98,6 +102,7 @@ public:
 private:
     struct Pipeline;
     friend struct Pipeline;
+    friend class StoreFill;  // fills a store as the size target's own fills do
     struct Cancelled {};
 
     void execute();
@@ -107,6 +112,10 @@ private:
     qint64 export_fitted();
     // With `set_predicting`: the size a sampled pass predicts, made as the size target makes its own.
     qint64 predict_size();
+    // With `make_from` and no size limit: the GIF made from the pictures kept.
+    qint64 export_from_pictures();
+    // Moves `made`, written beside the destination, into its place while this worker owns it.
+    qint64 into_place(const QString& made);
     // Runs `use` with the size target's way of making a GIF of the stretch: from the stretch's pictures,
     // decoded once at each frame rate and size, or from the source when they do not fit on disk.
     void from_stores(const std::function<void(const size_target::Encode&)>& use);
@@ -138,5 +147,6 @@ private:
     std::mutex _part_lock;
     ExportThread* _part = nullptr;  // the size target's export running now, which a cancel reaches too
     std::shared_ptr<FrameStore> _store;  // set: the run keeps the stretch's pictures there instead of a GIF
+    std::shared_ptr<StoreFill> _pictures;  // set: the pictures are read from there instead of the source
     std::optional<encoder::Settings> _fitted;
 };

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "core/base/identity.h"
+#include "core/base/processor_budget.h"
 #include "platform/settings.h"
 #include "ui/output/ahead_build.h"
 #include "ui/output/size_prediction.h"
@@ -26,11 +27,18 @@ MainWindow::MainWindow() : _preview_path(QDir(settings::folders().CACHE_DIR).fil
     _make_timers();
     _ahead = new AheadBuild(*this);
     // A build running takes the cores; the readout refreshes when it ends, and asks again.
-    _prediction = new SizePrediction(this, [this]() -> std::optional<ExportJob> {
-        if (!info || export_thread)
-            return std::nullopt;
-        return _cut.job();
-    });
+    _prediction = new SizePrediction(
+        this,
+        [this]() -> std::optional<ExportJob> {
+            if (!info || export_thread)
+                return std::nullopt;
+            // On a few cores a sample would only hold back the build ahead, whose exact size is coming.
+            const ExportJob job = _cut.job();
+            if (budget::usable_cores() <= budget::VIEW_CORES && _ahead->building(job))
+                return std::nullopt;
+            return job;
+        },
+        [this](const ExportJob& job) { return _ahead->pictures(job); });
     connect(_prediction, &SizePrediction::predicted, this, &MainWindow::_sync_readout);
     connect(&_cut, &CutModel::changed, this, &MainWindow::_on_cut_changed);
     preset_key = _preset_default();

@@ -21,6 +21,11 @@ AheadBuild::AheadBuild(MainWindow& window) : QObject(&window), _w(window)
     _w.installEventFilter(this);
 }
 
+AheadBuild::~AheadBuild()
+{
+    stop();
+}
+
 void AheadBuild::look()
 {
     if (!_w.info || !settings::prepare_ahead()) {
@@ -31,6 +36,8 @@ void AheadBuild::look()
     const ExportJob job = _w.cut().job();
     if (_worker && _worker_job != job)
         _cancel();
+    if (_fill && !_fill->serves(job))
+        _fill.reset();  // the last holder stops it
     if (_seen != job) {
         _seen = job;
         _rest.start();
@@ -52,13 +59,50 @@ std::optional<AheadBuild::Running> AheadBuild::take(const ExportJob& job)
     }
     QObject::disconnect(_worker->sig(), nullptr, this, nullptr);
     _worker->resume();  // the user waits for it now, playing or not
+    if (_fill)
+        _fill->resume();
     thread_priority::raise_all();
     Running running{std::move(_worker), *_worker_job, _percent};
     _worker.reset();
     return running;
 }
 
+bool AheadBuild::building(const ExportJob& job) const
+{
+    if (_worker)
+        return _worker_job == job;
+    return (_rest.isActive() || _deferred) && _seen == job && _failed != job && _may_build();
+}
+
+std::shared_ptr<StoreFill> AheadBuild::pictures(const ExportJob& job)
+{
+    if (_fill && _fill->serves(job))
+        return _fill;
+    if (_seen != job || _failed == job || _transport_busy() || !_may_build())
+        return nullptr;
+    _fill = StoreFill::start(job, true);
+    return _fill;
+}
+
+std::shared_ptr<StoreFill> AheadBuild::whole_pictures(const ExportJob& job) const
+{
+    if (!_fill || !_fill->serves(job) || _fill->filled().wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return nullptr;
+    try {
+        _fill->filled().get();
+    } catch (const vellumo::Error&) {
+        return nullptr;
+    }
+    return _fill;
+}
+
 void AheadBuild::stop()
+{
+    give_way();
+    _fill.reset();
+}
+
+void AheadBuild::give_way()
 {
     _rest.stop();
     _deferred = false;
@@ -70,6 +114,8 @@ void AheadBuild::transport_changed()
     const bool busy = _transport_busy();
     if (_worker) {
         busy ? _worker->pause() : _worker->resume();
+        if (_fill)
+            busy ? _fill->pause() : _fill->resume();
         return;
     }
     if (!busy && _deferred) {
@@ -121,6 +167,8 @@ void AheadBuild::_start(const ExportJob& job)
     QDir().mkpath(QFileInfo(_w._preview_path).absolutePath());
     auto worker = std::make_shared<ExportThread>(job, _w._preview_path);
     worker->set_background(true);
+    if (std::shared_ptr<StoreFill> fill = pictures(job))
+        worker->make_from(std::move(fill));
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::progress, this, [this, id](int percent) {
         if (_worker.get() == id)
@@ -138,6 +186,8 @@ void AheadBuild::_start(const ExportJob& job)
             return;
         _failed = _worker_job;
         _worker.reset();
+        _fill.reset();  // a failed decode is not kept for the next try
+        _w._sync_readout();  // the readout predicts its size instead
     });
     connect(worker->sig(), &ExportSignals::cancelled, this, [this, id] {
         if (_worker.get() == id)
@@ -156,6 +206,8 @@ void AheadBuild::_cancel()
     // Cut loose: it winds down on its own thread, which keeps it alive, and removes its partial file.
     _worker->cut_loose();
     _worker.reset();
+    if (_fill)
+        _fill->resume();  // held with the build; the pictures serve the next
 }
 
 }  // namespace app

@@ -138,9 +138,12 @@ void MainWindow::_finish_gif(bool to_board)
 void MainWindow::_start_render(const QString& destination, const std::function<void()>& then, bool preview)
 {
     _stop_playback();
-    _ahead->stop();  // a build ahead of another cut gives way at once
+    _ahead->give_way();  // a build ahead of another cut gives way at once
     const ExportJob job = _cut.job();
     auto worker = std::make_shared<ExportThread>(job, destination);
+    // The stretch's pictures, when the build ahead has them all: nothing to decode again.
+    if (std::shared_ptr<StoreFill> pictures = _ahead->whole_pictures(job))
+        worker->make_from(std::move(pictures));
     _watch_render(worker, job, then, preview);
     worker->start();
 }

@@ -7,11 +7,17 @@
 
 namespace app {
 
-SizePrediction::SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current)
-    : QObject(parent), _current(std::move(current))
+SizePrediction::SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current,
+                               std::function<std::shared_ptr<StoreFill>(const ExportJob&)> pictures)
+    : QObject(parent), _current(std::move(current)), _pictures(std::move(pictures))
 {
     _rest.setSingleShot(true);
     connect(&_rest, &QTimer::timeout, this, &SizePrediction::_start);
+}
+
+SizePrediction::~SizePrediction()
+{
+    cancel();
 }
 
 std::optional<std::int64_t> SizePrediction::size_for(const ExportJob& job) const
@@ -28,13 +34,18 @@ bool SizePrediction::covers(const ExportJob& job) const
 
 void SizePrediction::want()
 {
+    // A sample of settings gone would only hold back the next one and the build ahead.
+    if (_worker && _current() != _for)
+        cancel();
     _rest.start(DELAY_MS);
 }
 
 void SizePrediction::cancel()
 {
     if (_worker)
-        _worker->cancel();
+        _worker->cut_loose();
+    _worker.reset();
+    _for.reset();
 }
 
 void SizePrediction::_start()
@@ -59,6 +70,8 @@ void SizePrediction::_start()
     worker->set_threads(THREADS);
     worker->set_predicting(true);
     worker->set_background(true);  // nobody waits for it: playback and the interface come first
+    if (std::shared_ptr<StoreFill> fill = _pictures(key); fill && fill->serves(sampled))
+        worker->make_from(std::move(fill));
     ExportThread* const id = worker.get();
     connect(worker->sig(), &ExportSignals::done, this, [this, id, key](const QString&, qint64 bytes) {
         if (_worker.get() != id)

@@ -1,9 +1,11 @@
 // The readout's file size, predicted from a sampled pass: once the settings have rested, the size target's
 // prediction (ExportThread::set_predicting) runs in the background and counts only for the job it was made for.
+// It reads the stretch's pictures from the fill the GIF built ahead reads too, when there is one.
 #pragma once
 
 #include "core/export/export_job.h"
 #include "core/export/export_thread.h"
+#include "core/export/store_fill.h"
 
 #include <QObject>
 #include <QTimer>
@@ -23,8 +25,10 @@ public:
     static constexpr int THREADS = 2;  // in the background: the view and a build come first
 
     // `current` gives the job to predict when the rest is over, or none while no prediction may run (no clip
-    // open, a build taking the cores).
-    SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current);
+    // open, a build taking the cores); `pictures` the pictures decoded for a job, when some are shared.
+    SizePrediction(QObject* parent, std::function<std::optional<ExportJob>()> current,
+                   std::function<std::shared_ptr<StoreFill>(const ExportJob&)> pictures);
+    ~SizePrediction() override;
 
     // The size predicted for `job`, when the last prediction was made for it.
     std::optional<std::int64_t> size_for(const ExportJob& job) const;
@@ -32,7 +36,8 @@ public:
     bool covers(const ExportJob& job) const;
     // A sample build is due or running.
     bool sampling() const { return _rest.isActive() || _worker != nullptr; }
-    // The settings moved: the prediction starts once they rest for DELAY_MS.
+    // The settings moved: a sample build for other settings stops, and the prediction starts once they rest
+    // for DELAY_MS.
     void want();
     // Stops the sample build running, if any (closing).
     void cancel();
@@ -45,6 +50,7 @@ private:
     void _start();
 
     std::function<std::optional<ExportJob>()> _current;
+    std::function<std::shared_ptr<StoreFill>(const ExportJob&)> _pictures;
     QTimer _rest;
     std::shared_ptr<ExportThread> _worker;
     std::optional<ExportJob> _for;                             // what the running sample build is for

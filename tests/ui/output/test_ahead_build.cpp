@@ -2,6 +2,7 @@
 // built anew on a change, the very bytes an export of the cut makes, waited for (never built twice) by Copy and
 // Export, held while playback or a drag runs, and nothing built while it is off or the window is away.
 #include "core/export/export_thread.h"
+#include "core/export/store_fill.h"
 #include "platform/clipboard.h"
 #include "platform/settings.h"
 #include "presentation/i18n.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,7 @@
 #endif
 
 using app::AheadBuild;
+using app::SizePrediction;
 using app::MainWindow;
 
 namespace {
@@ -176,7 +179,7 @@ private slots:
 
     void cleanup()
     {
-        if (w->export_thread)
+        if (w && w->export_thread)
             w->_huy_ngay();
         w.reset();
     }
@@ -231,6 +234,77 @@ private slots:
         QVERIFY(ahead().running() != first);
         QVERIFY(*w->_preview_done == w->cut().job());
         QCOMPARE(bytes_of(w->_preview_path), exported());
+    }
+
+    // The pictures decoded for a cut serve every quality of the same stretch: the next build and a Copy at once
+    // read them instead of decoding again, and still make the bytes an export makes.
+    void a_change_of_quality_alone_reads_the_pictures_kept()
+    {
+        mark();
+        QVERIFY(built());
+        const std::shared_ptr<StoreFill> kept = ahead().whole_pictures(w->cut().job());
+        QVERIFY(kept);
+        w->_on_quality_slider(w->st.quality - 30);
+        QCOMPARE(ahead().pictures(w->cut().job()), kept);
+        QVERIFY(built());
+        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(ahead().whole_pictures(w->cut().job()), kept);
+
+        w->_on_quality_slider(w->st.quality + 10);
+        w->copy_gif();  // at once: before any build ahead of it
+        QVERIFY(w->export_thread);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
+        QCOMPARE(bytes_of(clipboard::current_file()), exported());
+
+        // Another stretch has pictures of its own.
+        w->timeline->set_out(60);
+        QVERIFY(built());
+        QVERIFY(ahead().whole_pictures(w->cut().job()) != kept);
+        QCOMPARE(bytes_of(w->_preview_path), exported());
+    }
+
+    // Where the cores are few, the readout's sample would only hold the build back: it waits for the exact size.
+    void on_few_cores_the_readout_waits_for_the_build()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("sets the interface thread's processor affinity");
+#else
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int core = 0, kept = 0; core < CPU_SETSIZE && kept < 2; ++core)
+            if (CPU_ISSET(core, &all)) {
+                CPU_SET(core, &two);
+                ++kept;
+            }
+        QCOMPARE(sched_setaffinity(0, sizeof two, &two), 0);
+        const auto restored = qScopeGuard([&all] { sched_setaffinity(0, sizeof all, &all); });
+        mark();
+        QVERIFY(started());
+        QTest::qWait(SizePrediction::DELAY_MS);
+        QVERIFY(!w->findChild<SizePrediction*>()->sampling());
+        if (!w->_preview_fresh())
+            QVERIFY(w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
+        QVERIFY(built());
+        QVERIFY(!w->rows[QStringLiteral("est")]->text().startsWith(QStringLiteral("~ ")));
+#endif
+    }
+
+    // Torn down without being closed, the window leaves no build and no pictures running.
+    void a_window_torn_down_stops_its_build()
+    {
+        mark();
+        std::shared_ptr<ExportThread> running = started();
+        QVERIFY(running);
+        const std::weak_ptr<StoreFill> pictures = ahead().pictures(w->cut().job());
+        QVERIFY(!pictures.expired());
+        w.reset();
+        QVERIFY(running->is_cancelled());
+        QTRY_VERIFY_WITH_TIMEOUT(running.use_count() == 1, BUILD_MS);
+        running.reset();  // it holds the pictures too
+        // The readout's sample, which reads them as well, stopped with the window.
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.expired(), BUILD_MS);
     }
 
     void copy_after_the_build_copies_what_an_export_makes()
