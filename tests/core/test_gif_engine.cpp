@@ -175,7 +175,7 @@ private slots:
         QPainter(&corner).fillRect(QRect(100, 50, 40, 30), QColor(250, 30, 90));
         const QList<QImage> pictures{still, still, corner, still};
 
-        gif::Histogram histogram(64);
+        gif::Histogram histogram(64, 64);
         for (const QImage& picture : pictures)
             histogram.add(picture);
         const gif::Palette palette = histogram.build();
@@ -221,12 +221,72 @@ private slots:
         picture.fill(QColor(100, 100, 100));
         for (int y = 0; y < picture.height(); ++y)
             picture.setPixelColor(75, y, QColor(255, 0, 0));
-        gif::Histogram histogram(32);
+        gif::Histogram histogram(32, 32);
         histogram.add(picture);
         gif::Palette palette = histogram.build();
         const gif::Remapper remapper(palette, 0, 0);
         const gif::Colour red = palette.colours[remapper.nearest(255, 0, 0)];
         QVERIFY2(red[0] > 245 && red[1] < 10 && red[2] < 10, qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
+    }
+
+    void a_flat_stretch_gets_the_fewer_colours_asked_for_it()
+    {
+        // Words on a plain ground (dark strokes with a grey edge, a coloured side bar): a few colours hold it,
+        // so its palette is the flat one. Grain is not flat, and gets the whole palette.
+        QImage text(192, 128, QImage::Format_RGB888);
+        text.fill(Qt::white);
+        QPainter painter(&text);
+        painter.fillRect(QRect(0, 0, 16, 128), QColor(42, 77, 143));
+        for (int line = 0; line < 6; ++line)
+            for (int word = 0; word < 5; ++word) {
+                const QRect stroke(24 + word * 32 + line % 3, 10 + line * 20, 20 + (word * 7 + line) % 9, 3);
+                painter.fillRect(stroke.adjusted(0, -1, 1, 1), QColor(150, 150, 150));
+                painter.fillRect(stroke, QColor(32, 32, 32));
+            }
+        painter.end();
+        QImage grain = text.copy();
+        std::mt19937 random(7);
+        for (int y = 0; y < grain.height(); ++y) {
+            std::uint8_t* row = grain.scanLine(y);
+            for (int x = 0; x < grain.width() * 3; ++x)
+                row[x] = static_cast<std::uint8_t>(std::clamp(int(row[x]) + int(random() % 61) - 30, 0, 255));
+        }
+        for (const bool flat : {true, false}) {
+            gif::Histogram histogram(200, 12);
+            for (int n = 0; n < 5; ++n)
+                histogram.add(flat ? text : grain);
+            const gif::Palette palette = histogram.build();
+            QCOMPARE(palette.flat, flat);
+            QVERIFY2(flat ? palette.size() <= 12 : palette.size() > 100, qPrintable(QString::number(palette.size())));
+        }
+    }
+
+    void a_flat_export_shows_only_the_flat_palettes_colours_data()
+    {
+        QTest::addColumn<QString>("picture");  // a lavfi graph of 320×180 at 25 fps
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("screen content") << "smptehdbars=s=320x360:r=25:d=1.2,crop=320:180:0:'mod(t*40,180)'" << true;
+        QTest::newRow("grainy") << "testsrc2=s=320x180:r=25:d=1.2,noise=alls=10:allf=t" << false;
+    }
+    void a_flat_export_shows_only_the_flat_palettes_colours()
+    {
+        QFETCH(QString, picture);
+        QFETCH(bool, flat);
+        const QString clip = out(QStringLiteral("flat %1.mkv").arg(QTest::currentDataTag()));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", picture + QStringLiteral(",format=yuv444p"), "-c:v", "libx264",
+                                "-qp", "0", "-preset", "ultrafast", clip}),
+                 QString());
+        const encoder::Settings settings = ours({320, 180}, 25, 40);
+        QVERIFY(settings.flat_palette_size() < settings.palette_size() / 2);
+        const QString gif = out(QStringLiteral("flat %1.gif").arg(QTest::currentDataTag()));
+        QCOMPARE(export_with(clip, gif, 0.0, 1.2, settings), QString());
+        QSet<QRgb> used;
+        for (const QImage& frame : gif_reader::read(gif).frames)
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    used.insert(frame.pixel(x, y));
+        QVERIFY2(flat ? used.size() <= settings.flat_palette_size() : used.size() > settings.flat_palette_size(),
+                 qPrintable(QString::number(used.size())));
     }
 
     void grain_is_smoothed_and_a_real_change_comes_through_at_once()
@@ -245,7 +305,7 @@ private slots:
             }
             pictures << picture;
         }
-        gif::Histogram histogram(64);
+        gif::Histogram histogram(64, 64);
         for (const QImage& picture : pictures)
             histogram.add(picture);
         const gif::Palette palette = histogram.build();

@@ -71,6 +71,22 @@ int Settings::palette_size() const
     return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
 }
 
+int Settings::flat_palette_size() const
+{
+    // Measured on the screen recording (bench/README.md): a few exact colours keep text crisp at a size the
+    // full palette with kept colours and an error budget only reaches smeared. Pairs of (palette, flat
+    // palette), interpolated in between.
+    constexpr std::array<std::pair<double, double>, 7> FLAT{{
+        {24, 8}, {44, 12}, {63, 16}, {96, 24}, {112, 32}, {160, 48}, {255, 255}}};
+    const double colours = std::clamp<double>(palette_size(), FLAT.front().first, FLAT.back().first);
+    std::size_t above = 1;
+    while (above + 1 < FLAT.size() && FLAT[above].first < colours)
+        ++above;
+    const auto [x0, y0] = FLAT[above - 1];
+    const auto [x1, y1] = FLAT[above];
+    return static_cast<int>(std::lround(y0 + (y1 - y0) * (colours - x0) / (x1 - x0)));
+}
+
 double Settings::stillness() const
 {
     return tuned(quality, &Tuning::stillness);

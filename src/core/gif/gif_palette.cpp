@@ -57,25 +57,37 @@ std::vector<liq_color> whole(const QImage& picture)
 
 }  // namespace
 
-Histogram::Histogram(int colours)
-    : _colours(std::clamp(colours, 2, 255)), _attr(liq_attr_create()), _histogram(nullptr)
+Histogram::Histogram(int colours, int flat_colours)
+    : _colours(std::clamp(colours, 2, 255)),
+      _flat_colours(std::clamp(flat_colours, 2, 255)),
+      _attr(liq_attr_create()),
+      _histogram(nullptr),
+      _probe(nullptr)
 {
     if (!_attr)
         throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
-    liq_set_max_colors(_attr, _colours);
     // The palette is built while the next pass starts, and the remapping waits for it: speed 6 builds it in
     // half the time of speed 4 (fewer k-means rounds) at the same SSIM, within ±0.0007 on every benchmark clip.
     liq_set_speed(_attr, 6);
     _histogram = liq_histogram_create(_attr);
-    if (!_histogram) {
-        liq_attr_destroy(_attr);
+    _probe = liq_histogram_create(_attr);
+    if (!_histogram || !_probe) {
+        release();
         throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
     }
 }
 
 Histogram::~Histogram()
 {
-    liq_histogram_destroy(_histogram);
+    release();
+}
+
+void Histogram::release()
+{
+    if (_probe)
+        liq_histogram_destroy(_probe);
+    if (_histogram)
+        liq_histogram_destroy(_histogram);
     liq_attr_destroy(_attr);
 }
 
@@ -102,7 +114,10 @@ void Histogram::add(const QImage& picture)
     // pictures are averaged already, and a smooth one has little noise to weigh down.
     std::vector<unsigned char> alike(pixels.size(), 255);
     const liq_error weighed = liq_image_set_importance_map(image, alike.data(), alike.size(), LIQ_COPY_PIXELS);
-    const liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(_histogram, _attr, image) : weighed;
+    liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(_histogram, _attr, image) : weighed;
+    // A quantisation uses its histogram up, so the probe for flatness has one of its own, of fewer pictures.
+    if (added == LIQ_OK && _probed++ % PROBE_EVERY == 0)
+        added = liq_histogram_add_image(_probe, _attr, image);
     liq_image_destroy(image);
     if (added != LIQ_OK)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot add a picture (%1)").arg(int(added)));
@@ -115,15 +130,21 @@ Palette Histogram::build()
         throw vellumo::empty_stretch();
     // The cap holds for the parallel regions this thread starts, not for the rest of the process.
     omp_set_num_threads(QUANTISER_THREADS);
-    liq_result* result = nullptr;
-    const liq_error quantised = liq_histogram_quantize(_histogram, _attr, &result);
-    if (quantised != LIQ_OK || !result)
-        throw vellumo::Error(QStringLiteral("libimagequant: cannot build a palette (%1)").arg(int(quantised)));
-    const liq_palette* found = liq_get_palette(result);
+    const auto quantised = [this](liq_histogram* histogram, int colours) {
+        liq_set_max_colors(_attr, colours);
+        liq_result* result = nullptr;
+        const liq_error made = liq_histogram_quantize(histogram, _attr, &result);
+        if (made != LIQ_OK || !result)
+            throw vellumo::Error(QStringLiteral("libimagequant: cannot build a palette (%1)").arg(int(made)));
+        return std::unique_ptr<liq_result, void (*)(liq_result*)>(result, liq_result_destroy);
+    };
+    const double error = liq_get_quantization_error(quantised(_probe, FLAT_PROBE).get());  // negative when unknown
     Palette palette;
+    palette.flat = error >= 0 && error < FLAT_ERROR;
+    const auto result = quantised(_histogram, palette.flat ? _flat_colours : _colours);
+    const liq_palette* found = liq_get_palette(result.get());
     for (unsigned i = 0; i < found->count; ++i)
         palette.colours.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
-    liq_result_destroy(result);
     return palette;
 }
 
