@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(with_quality(100).stillness(), 0.0);
         QCOMPARE(with_quality(100).error_budget(), 0.0);
         QCOMPARE(with_quality(100).grain(), 0.0);
-        QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 24);
+        QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 16);
     }
 
     void engine_keys_data()

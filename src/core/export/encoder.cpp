@@ -33,13 +33,15 @@ namespace {
 
 // Vellumo's engine at each tenth of the quality scale, interpolated in between: measured on the benchmark's
 // clips (bench/README.md) as the points where a step down costs the least SSIM for the bytes it saves.
-// Keeping the colour on screen is the strongest saving on grainy footage, fewer colours on screen content;
-// dithering measured worse at every strength (it adds noise SSIM sees and the compression pays for).
+// Keeping the colour on screen is the strongest saving on grainy footage, then fewer colours; dithering
+// measured worse at every strength (it adds noise SSIM sees and the compression pays for). At the bottom,
+// 16 colours kept still give smaller files with a far better picture than more colours smeared by a large
+// error budget (0.03–0.07 SSIM on every camera-like clip).
 struct Tuning {
     double palette, stillness, budget;
 };
 constexpr std::array<Tuning, 10> TUNING{{
-    {24, 18, 32},    // 10
+    {16, 18, 8},     // 10
     {32, 9, 8},      // 20
     {44, 6, 4},      // 30
     {63, 4.5, 2},    // 40
@@ -77,7 +79,7 @@ int Settings::flat_palette_size() const
     // full palette with kept colours and an error budget only reaches smeared. Pairs of (palette, flat
     // palette), interpolated in between.
     constexpr std::array<std::pair<double, double>, 7> FLAT{{
-        {24, 8}, {44, 12}, {63, 16}, {96, 24}, {112, 32}, {160, 48}, {255, 255}}};
+        {16, 8}, {44, 12}, {63, 16}, {96, 24}, {112, 32}, {160, 48}, {255, 255}}};
     const double colours = std::clamp<double>(palette_size(), FLAT.front().first, FLAT.back().first);
     std::size_t above = 1;
     while (above + 1 < FLAT.size() && FLAT[above].first < colours)
