@@ -106,6 +106,23 @@ void Histogram::add(const QImage& picture)
         w = picture.width();
         h = picture.height();
     }
+    add_to(_histogram, pixels, w, h);
+    // A quantisation uses its histogram up, so the probe for flatness has one of its own: every so many
+    // pictures, every other pixel of every other row, which keeps the colours and a fraction of the memory.
+    if (_probed++ % PROBE_EVERY == 0) {
+        const int probe_w = (w + 1) / 2;
+        const int probe_h = (h + 1) / 2;
+        std::vector<liq_color> sparse(static_cast<std::size_t>(probe_w) * probe_h);
+        for (int y = 0; y < probe_h; ++y)
+            for (int x = 0; x < probe_w; ++x)
+                sparse[static_cast<std::size_t>(y) * probe_w + x] = pixels[static_cast<std::size_t>(2 * y) * w + 2 * x];
+        add_to(_probe, sparse, probe_w, probe_h);
+    }
+    _empty = false;
+}
+
+void Histogram::add_to(liq_histogram* histogram, std::vector<liq_color>& pixels, int w, int h)
+{
     liq_image* image = liq_image_create_rgba(_attr, pixels.data(), w, h, 0);
     if (!image)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot take a %1×%2 picture").arg(w).arg(h));
@@ -114,14 +131,10 @@ void Histogram::add(const QImage& picture)
     // pictures are averaged already, and a smooth one has little noise to weigh down.
     std::vector<unsigned char> alike(pixels.size(), 255);
     const liq_error weighed = liq_image_set_importance_map(image, alike.data(), alike.size(), LIQ_COPY_PIXELS);
-    liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(_histogram, _attr, image) : weighed;
-    // A quantisation uses its histogram up, so the probe for flatness has one of its own, of fewer pictures.
-    if (added == LIQ_OK && _probed++ % PROBE_EVERY == 0)
-        added = liq_histogram_add_image(_probe, _attr, image);
+    const liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(histogram, _attr, image) : weighed;
     liq_image_destroy(image);
     if (added != LIQ_OK)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot add a picture (%1)").arg(int(added)));
-    _empty = false;
 }
 
 Palette Histogram::build()

@@ -12,6 +12,7 @@
 
 struct liq_attr;
 struct liq_histogram;
+struct liq_color;
 
 namespace gif {
 
@@ -35,9 +36,9 @@ public:
     // not spend colours on.
     static constexpr double SMOOTH_SPREAD = 1.0;
     // A stretch is flat when a palette of FLAT_PROBE colours holds its pixels within FLAT_ERROR (libimagequant's
-    // mean square error): text and flat graphics measure below 1.5, camera footage and gradients above 5.
+    // mean square error): the benchmark's screen recording measures below 1.5, its camera-like clips above 4.
     static constexpr int FLAT_PROBE = 32;
-    static constexpr double FLAT_ERROR = 3.0;
+    static constexpr double FLAT_ERROR = 2.5;
     // The probe's histogram takes every so many pictures of those added, from the first.
     static constexpr int PROBE_EVERY = 4;
 
@@ -56,6 +57,8 @@ public:
     static std::int64_t stride(std::int64_t frames, QSize size);
 
 private:
+    // Adds a picture of w × h pixels to `histogram`.
+    void add_to(liq_histogram* histogram, std::vector<liq_color>& pixels, int w, int h);
     void release();
 
     int _colours;
