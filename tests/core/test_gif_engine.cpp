@@ -114,11 +114,13 @@ private slots:
         QTest::addColumn<double>("speed");
         QTest::addColumn<bool>("graded");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flat");
         // Small pictures are kept on disk for one pass; larger ones are decoded twice, skimmed for the palette.
-        QTest::newRow("forwards") << false << 1.0 << false << QSize(320, 180);
-        QTest::newRow("forwards, decoded twice") << false << 1.0 << false << QSize(960, 540);
-        QTest::newRow("reversed") << true << 1.0 << false << QSize(320, 180);
-        QTest::newRow("graded at half speed") << false << 0.5 << true << QSize(320, 180);
+        QTest::newRow("forwards") << false << 1.0 << false << QSize(320, 180) << false;
+        QTest::newRow("forwards, decoded twice") << false << 1.0 << false << QSize(960, 540) << false;
+        QTest::newRow("reversed") << true << 1.0 << false << QSize(320, 180) << false;
+        QTest::newRow("graded at half speed") << false << 0.5 << true << QSize(320, 180) << false;
+        QTest::newRow("flat, decoded twice") << false << 1.0 << false << QSize(960, 540) << true;
     }
     void same_bytes_on_any_number_of_threads()
     {
@@ -126,7 +128,18 @@ private slots:
         QFETCH(double, speed);
         QFETCH(bool, graded);
         QFETCH(QSize, size);
+        QFETCH(bool, flat);
         QVERIFY((std::uint64_t(size.width()) * size.height() * 3 * 30 > gif::Engine::SPOOL_BYTES) == (size.width() > 320));
+        // Flat: boxes of a few colours moving over a white ground, a side bar.
+        const QString clip = flat ? out(QStringLiteral("flat boxes.mkv")) : _detail;
+        if (flat)
+            QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i",
+                                    "color=c=white:s=320x180:r=25:d=2,"
+                                    "drawbox=x='mod(t*60,300)':y=40:w=20:h=60:color=0x202020:t=fill,"
+                                    "drawbox=x=0:y=0:w=16:h=180:color=0x2a4d8f:t=fill,"
+                                    "drawbox=x='280-mod(t*45,260)':y=120:w=30:h=8:color=0xc03020:t=fill",
+                                    "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-pix_fmt", "yuv444p", clip}),
+                     QString());
         encoder::Settings settings = ours(size, 25, 70);
         settings.reverse = reverse;
         settings.speed = speed;
@@ -136,7 +149,7 @@ private slots:
         QByteArray first;
         for (const int threads : {1, 4, 15}) {
             const QString gif = out(QStringLiteral("threads %1.gif").arg(threads));
-            QCOMPARE(export_with(_detail, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
+            QCOMPARE(export_with(clip, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
                      QString());
             const QByteArray bytes = contents(gif);
             QVERIFY(bytes.size() > 1000);
@@ -144,7 +157,17 @@ private slots:
                 first = bytes;
             QVERIFY2(bytes == first, qPrintable(QStringLiteral("%1 threads differ").arg(threads)));
         }
-        QCOMPARE(gif_reader::read(out(QStringLiteral("threads 1.gif"))).frames.size(), speed < 1 ? 60 : 30);
+        const gif_reader::Gif read = gif_reader::read(out(QStringLiteral("threads 1.gif")));
+        QCOMPARE(read.frames.size(), speed < 1 ? 60 : 30);
+        if (flat) {
+            // It was made with the flat palette.
+            QSet<QRgb> used;
+            for (const QImage& frame : read.frames)
+                for (int y = 0; y < frame.height(); ++y)
+                    for (int x = 0; x < frame.width(); ++x)
+                        used.insert(frame.pixel(x, y));
+            QVERIFY2(used.size() <= settings.flat_palette_size(), qPrintable(QString::number(used.size())));
+        }
     }
 
     void the_palette_pass_of_standalone_frames_decodes_only_those_it_samples()
