@@ -79,6 +79,17 @@ double ssim_of(const QString& gif, const QString& clip)
     return found.hasMatch() ? found.captured(1).toDouble() : 0;
 }
 
+// Every colour the GIF's frames show.
+QSet<QRgb> colours_shown(const gif_reader::Gif& gif)
+{
+    QSet<QRgb> used;
+    for (const QImage& frame : gif.frames)
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                used.insert(frame.pixel(x, y));
+    return used;
+}
+
 // Peak resident memory, in kB, of the program exporting `duration` seconds of `clip` in a process of its own.
 long peak_kb_of_export(const QString& clip, const QString& gif, double duration, bool reverse)
 {
@@ -161,12 +172,8 @@ private slots:
         QCOMPARE(read.frames.size(), speed < 1 ? 60 : 30);
         if (flat) {
             // It was made with the flat palette.
-            QSet<QRgb> used;
-            for (const QImage& frame : read.frames)
-                for (int y = 0; y < frame.height(); ++y)
-                    for (int x = 0; x < frame.width(); ++x)
-                        used.insert(frame.pixel(x, y));
-            QVERIFY2(used.size() <= settings.flat_palette_size(), qPrintable(QString::number(used.size())));
+            const qsizetype used = colours_shown(read).size();
+            QVERIFY2(used <= settings.flat_palette_size(), qPrintable(QString::number(used)));
         }
     }
 
@@ -303,13 +310,9 @@ private slots:
         QVERIFY(settings.flat_palette_size() < settings.palette_size() / 2);
         const QString gif = out(QStringLiteral("flat %1.gif").arg(QTest::currentDataTag()));
         QCOMPARE(export_with(clip, gif, 0.0, 1.2, settings), QString());
-        QSet<QRgb> used;
-        for (const QImage& frame : gif_reader::read(gif).frames)
-            for (int y = 0; y < frame.height(); ++y)
-                for (int x = 0; x < frame.width(); ++x)
-                    used.insert(frame.pixel(x, y));
-        QVERIFY2(flat ? used.size() <= settings.flat_palette_size() : used.size() > settings.flat_palette_size(),
-                 qPrintable(QString::number(used.size())));
+        const qsizetype used = colours_shown(gif_reader::read(gif)).size();
+        QVERIFY2(flat ? used <= settings.flat_palette_size() : used > settings.flat_palette_size(),
+                 qPrintable(QString::number(used)));
     }
 
     void grain_is_smoothed_and_a_real_change_comes_through_at_once()
