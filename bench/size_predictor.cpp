@@ -1,8 +1,8 @@
 // The readout's size prediction against the real size, on the clips quality_curves.sh made, 3 s from 1 s at
-// 12.5 fps: the readout's path (ExportThread::set_predicting on two threads, as SizePrediction runs it: a
-// window of the stretch written with the whole stretch's palette and scaled up) beside the whole export, at 720
-// lines and qualities 40, 70 and 100, with what a plain export of the window alone (its palette made from the
-// window) predicted before; then the seconds each takes to its figure at 1080 lines, taking turns.
+// 12.5 fps: the readout's path (ExportThread::set_predicting on two threads, as SizePrediction runs it:
+// windows of the stretch written with the whole stretch's palette and scaled up) beside the whole export, at 720
+// lines and qualities 40, 70 and 100, with what plain exports of the windows alone (their palettes made from
+// each window) predicted before; then the seconds each takes to its figure at 1080 lines, taking turns.
 //
 //   bench_size_predictor CLIP_FOLDER
 #include "core/av/media.h"
@@ -48,7 +48,7 @@ std::int64_t predicted(const QString& clip, const QString& sample, const encoder
     return bytes;
 }
 
-// The figure before: a plain export of the window, its palette from the window alone.
+// The figure before: plain exports of the windows, each palette from its window alone.
 std::int64_t window_alone(const QString& clip, const QString& sample, const encoder::Settings& settings)
 {
     return size_target::sampled_bytes(

@@ -315,6 +315,47 @@ private slots:
                  qPrintable(QString::number(used)));
     }
 
+    void kept_pixels_make_the_palette_a_histogram_makes()
+    {
+        // Grainy pictures (counted at half size) between flat ones of other colours (every fourth counted
+        // whole, the others left out): the pixels kept once give, for any number of colours, the palette a
+        // histogram of the same pictures builds, and counting a flat picture it leaves out would add a colour.
+        std::minstd_rand noise(11);
+        QList<QImage> pictures;
+        for (int n = 0; n < 9; ++n) {
+            QImage picture(96, 64, QImage::Format_RGB888);
+            if (n % 2 == 0) {
+                picture.fill(QColor::fromHsv(n * 40, 220, 230));
+            } else {
+                for (int y = 0; y < picture.height(); ++y) {
+                    std::uint8_t* row = picture.scanLine(y);
+                    for (int x = 0; x < picture.width() * 3; ++x)
+                        row[x] = static_cast<std::uint8_t>(x / 3 + y + noise() % 40);
+                }
+            }
+            pictures << picture;
+        }
+        gif::Skim skim;
+        for (const QImage& picture : pictures)
+            skim.add(gif::Histogram::prepare(picture));
+        for (const int colours : {24, 255}) {
+            gif::Histogram histogram(colours, colours);
+            for (const QImage& picture : pictures)
+                histogram.add(picture);
+            QVERIFY2(skim.palette(colours, colours).colours == histogram.build().colours, qPrintable(QString::number(colours)));
+        }
+        // Of the five flat pictures, the first and the fifth are counted.
+        const gif::Palette palette = skim.palette(255, 255);
+        const auto has = [&palette](const QImage& picture) {
+            const QColor flat = picture.pixelColor(0, 0);
+            return std::any_of(palette.colours.begin(), palette.colours.end(), [&flat](const gif::Colour& c) {
+                return std::abs(c[0] - flat.red()) + std::abs(c[1] - flat.green()) + std::abs(c[2] - flat.blue()) < 12;
+            });
+        };
+        QVERIFY(has(pictures[0]) && has(pictures[8]));
+        QVERIFY(!has(pictures[2]) && !has(pictures[4]) && !has(pictures[6]));
+    }
+
     void grain_is_smoothed_and_a_real_change_comes_through_at_once()
     {
         // A grey picture with fresh grain of ±6 levels in every frame; at frame 6 its left half turns light.

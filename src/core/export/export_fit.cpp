@@ -182,6 +182,8 @@ qint64 ExportThread::export_fitted()
     from_stores([&](const size_target::Encode& encode) {
         _fitted = size_target::fit(wanted, _settings.max_bytes, fitted, _start, _duration, encode);
     });
+    // The GIF kept may be a sampled pass that made the whole stretch, not the last try.
+    _written = std::int64_t(size_target::frame_bytes(fitted).size());
     bool moved = false;
     claims::while_owner(_destination, _id, [&] {
         QFile::remove(_destination);

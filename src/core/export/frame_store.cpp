@@ -26,6 +26,8 @@ namespace {
 // Pictures being made at once. Each holds its decoded frame and its picture beside what a try from the store
 // holds meanwhile (ProRes at 1080p under a limit, peak memory: 284 MB with eight, 203 MB with three, no slower).
 constexpr int CONVERTING = 3;
+// Pictures read and halved at once for the palette's histogram, besides the one counted.
+constexpr int PREPARING = 3;
 
 }  // namespace
 
@@ -227,27 +229,11 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
         for (std::int64_t i = 0; available(i + 1) > i; ++i)
             feed(pass, Kind::full, i);
     };
+    // With a pass of its own for the palette, the engine is given the one the kept pictures make.
     const bool palette_apart = engine.passes() > 1;
-    const int colours = engine_options(settings).colours;
-    std::optional<gif::Palette> known;
-    {
-        const std::lock_guard lock(_lock);
-        if (const auto found = _palettes.find(colours); found != _palettes.end())
-            known = found->second;
-    }
-    if (palette_apart && known) {
-        // The same pictures and as many colours give the same palette.
-        engine.use_palette(*known);
-    } else if (palette_apart) {
-        // The palette pass as the export's: the frames its skim kept, or every frame.
-        if (_sampled_pass) {
-            const std::int64_t taken = sampled_taken();
-            for (std::int64_t i = 0; i < taken; ++i)
-                feed(0, Kind::sampled, i / _stride);
-        } else {
-            feed_all(0);
-        }
-        engine.end_pass(0);
+    if (palette_apart) {
+        const gif::Options options = engine_options(settings);
+        engine.use_palette(palette(options.colours, options.flat_colours));
     }
     const int pass = palette_apart ? 1 : 0;
     if (!palette_apart || (count < 0 && !settings.reverse)) {
@@ -274,9 +260,41 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     }
     engine.finish();
     engine.commit();
-    if (palette_apart) {
-        const std::lock_guard lock(_lock);
-        _palettes.emplace(colours, engine.palette());
-    }
     return QFileInfo(destination).size();
+}
+
+gif::Palette FrameStore::palette(int colours, int flat_colours) const
+{
+    const std::lock_guard lock(_palette_lock);
+    // The same pictures and as many colours give the same palette.
+    if (const auto found = _palettes.find(colours); found != _palettes.end())
+        return found->second;
+    if (!_skim) {
+        // The pictures the engine's palette pass would take: those its skim kept, or every n-th frame. They
+        // are read and halved a few at a time, and counted in order.
+        std::deque<std::future<gif::Histogram::Prepared>> pending;
+        gif::Skim skim;
+        {
+            gif::Workers workers(PREPARING);
+            const auto prepare = [&](Kind kind, std::int64_t index) {
+                pending.push_back(workers.submit([this, kind, index] { return gif::Histogram::prepare(picture(kind, index)); }));
+                if (pending.size() > std::size_t(PREPARING)) {
+                    skim.add(gif::worded(pending.front()));
+                    pending.pop_front();
+                }
+            };
+            if (_sampled_pass) {
+                const std::int64_t taken = sampled_taken();
+                for (std::int64_t i = 0; i * _stride < taken; ++i)
+                    prepare(Kind::sampled, i);
+            } else {
+                for (std::int64_t i = 0; available(i + 1) > i; i += _stride)
+                    prepare(Kind::full, i);
+            }
+            for (auto& next : pending)
+                skim.add(gif::worded(next));
+        }
+        _skim = std::move(skim);
+    }
+    return _palettes.emplace(colours, _skim->palette(colours, flat_colours)).first->second;
 }

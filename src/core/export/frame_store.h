@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class FrameStore {
 public:
@@ -68,6 +69,10 @@ private:
     std::int64_t sampled_taken() const;
     // Any thread; waits for the picture.
     QImage picture(Kind kind, std::int64_t index) const;
+    // The palette of `colours` colours (`flat_colours` when the pictures are flat, which follows from `colours`)
+    // the engine's own palette pass would make of these pictures; waits for them. The pixels it counts are kept,
+    // and every palette made.
+    gif::Palette palette(int colours, int flat_colours) const;
 
     const encoder::Settings _settings;
     const QSize _size;
@@ -84,6 +89,8 @@ private:
     std::int64_t _full = 0;
     double _seconds = 0;
     bool _ended = false;
+    mutable std::mutex _palette_lock;  // the kept pixels and palettes
+    mutable std::optional<gif::Skim> _skim;
     mutable std::map<int, gif::Palette> _palettes;  // made, by their number of colours
     mutable QTemporaryFile _file;
 };

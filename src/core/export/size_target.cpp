@@ -25,6 +25,13 @@ namespace {
 // Aimed at: the middle of the band a result should land in, nine tenths to all of the limit.
 constexpr double AIM = 0.95;
 constexpr double LOWEST_SHARE = 0.90;
+// Quality steps from a sample within which no other is taken.
+constexpr int NEAR = 3;
+
+std::int64_t aimed_at(std::int64_t limit)
+{
+    return static_cast<std::int64_t>(AIM * static_cast<double>(limit));
+}
 
 // The heights the size target may step down to, below the wanted one.
 constexpr std::array<int, 5> HEIGHTS{1080, 720, 480, 360, LEAST_HEIGHT};
@@ -59,10 +66,31 @@ std::vector<std::pair<double, int>> ladder(const encoder::Settings& wanted)
     return out;
 }
 
-std::int64_t scaled(std::int64_t bytes, int from_quality, int to_quality)
+using Sizes = std::map<int, std::int64_t>;  // quality → bytes
+
+// Along the benchmark's curve through two measured qualities, `quality` between them or beyond: what the clip
+// makes as a share of that curve goes log-linearly from one to the other (the curve is steep where the
+// palette grows fastest; a flat clip, such as a screen recording, makes ever more than its share below).
+double along(const Sizes::value_type& a, const Sizes::value_type& b, int quality)
 {
-    return static_cast<std::int64_t>(std::llround(static_cast<double>(bytes) * size_share(to_quality) /
-                                                  size_share(from_quality)));
+    const double share = double(quality - a.first) / double(b.first - a.first);
+    const double from = std::log(double(a.second) / size_share(a.first));
+    const double to = std::log(double(b.second) / size_share(b.first));
+    return size_share(quality) * std::exp(from + share * (to - from));
+}
+
+// Through the two measured qualities nearest to `quality` (at least two): beyond them, never past the
+// nearest one, since bytes grow with quality.
+double through(const Sizes& sizes, int quality)
+{
+    auto second = sizes.lower_bound(quality);
+    if (second != sizes.end() && second->first == quality)
+        return double(second->second);
+    if (second == sizes.end())
+        return std::max(double(std::prev(second)->second), along(*std::prev(second, 2), *std::prev(second), quality));
+    if (second == sizes.begin())
+        return std::min(double(second->second), along(*second, *std::next(second), quality));
+    return along(*std::prev(second), *second, quality);
 }
 
 // What was measured at one frame rate and height.
@@ -70,56 +98,47 @@ class Rung {
 public:
     bool empty() const { return _points.empty(); }
     bool has(int quality) const { return _points.count(quality) != 0; }
+    // Whether a sample lies within NEAR steps of `quality`, close enough that the curve between carries it.
+    bool near(int quality) const
+    {
+        const auto above = _points.lower_bound(quality - NEAR);
+        return above != _points.end() && above->first <= quality + NEAR;
+    }
     void add(int quality, std::int64_t bytes) { _points[quality] = std::max<std::int64_t>(1, bytes); }
     // A whole export's size at a quality: once there is one, sizes follow from it along the clip's own
-    // curve through its samples (along the share measured over the benchmark's clips while there is only
-    // one sample), and once there are two, through them.
+    // curve through its samples, and once there are two, through them.
     void calibrate(int quality, std::int64_t bytes) { _whole[quality] = std::max<std::int64_t>(1, bytes); }
+    // While this rung has one sample, its sizes follow quality as those of `shape` (a rung measured more
+    // closely: a lower rate or size changes the clip's curve little) do, or else the benchmark's curve.
+    void follow(const Rung& shape) { _shape = &shape; }
 
     std::int64_t estimate(int quality) const
     {
         if (_whole.empty())
             return std::llround(raw(quality));
+        // A sample runs high or low by a share that stays much the same from one quality to the next. From
+        // two whole exports on, through them: the samples are noisier than the steps between them.
         if (_whole.size() == 1) {
             const auto [at, bytes] = *_whole.begin();
-            // A sample runs high or low by a share that stays much the same from one quality to the next.
-            if (_points.size() >= 2)
-                return std::llround(raw(quality) * double(bytes) / raw(at));
-            return scaled(bytes, at, quality);
+            return std::llround(raw(quality) * double(bytes) / raw(at));
         }
-        // Through the two whole exports nearest to it: the samples are noisier than the steps between them.
-        auto second = _whole.lower_bound(quality);
-        if (second == _whole.end())
-            --second;
-        if (second == _whole.begin())
-            ++second;
-        return std::llround(between(*std::prev(second), *second, quality));
+        return std::llround(through(_whole, quality));
     }
 
 private:
     double raw(int quality) const
     {
-        const auto above = _points.lower_bound(quality);
-        if (above != _points.end() && above->first == quality)
-            return double(above->second);
-        if (above == _points.begin())
-            return double(scaled(above->second, above->first, quality));
-        const auto below = std::prev(above);
-        if (above == _points.end())
-            return double(scaled(below->second, below->first, quality));
-        return between(*below, *above, quality);
+        if (_points.size() >= 2)
+            return through(_points, quality);
+        const auto [at, bytes] = *_points.begin();
+        if (_shape && _shape != this && _shape->_points.size() >= 2)
+            return double(bytes) * _shape->raw(quality) / _shape->raw(at);
+        return double(bytes) * size_share(quality) / size_share(at);
     }
 
-    // Log-linear between two measured qualities.
-    static double between(const std::pair<const int, std::int64_t>& below, const std::pair<const int, std::int64_t>& above,
-                          int quality)
-    {
-        const double share = double(quality - below.first) / double(above.first - below.first);
-        return std::exp(std::log(double(below.second)) + share * (std::log(double(above.second)) - std::log(double(below.second))));
-    }
-
-    std::map<int, std::int64_t> _points;  // quality → bytes predicted from a sampled pass
-    std::map<int, std::int64_t> _whole;   // quality → bytes of a whole export
+    Sizes _points;  // bytes predicted from a sampled pass
+    Sizes _whole;   // bytes of a whole export
+    const Rung* _shape = nullptr;
 };
 
 // Reads the sub-blocks from `at` to the empty one; false when the data ends first.
@@ -207,10 +226,10 @@ std::int64_t frames_of(double seconds, const encoder::Settings& settings)
 
 double size_share(int quality)
 {
-    // The geometric mean over the benchmark's busy, gradient and screen clips (480 lines, 12.5 fps, 3 s) at
-    // each tenth of the scale; the share at 10 ran from 0.12 (busy) to 0.46 (screen), so a sample at the
-    // chosen quality corrects it.
-    constexpr std::array<double, 10> SHARE{0.214, 0.267, 0.299, 0.336, 0.379, 0.426, 0.509, 0.662, 0.797, 1.0};
+    // The geometric mean over the benchmark's six clips at 720 and 480 lines (12.5 fps, 3 s; bench/size_share.sh)
+    // at each tenth of the scale; the share at 10 ran from 0.03 (grainy ProRes) to 0.48 (the screen recording),
+    // so samples of the clip itself correct it.
+    constexpr std::array<double, 10> SHARE{0.095, 0.141, 0.179, 0.245, 0.333, 0.391, 0.546, 0.729, 0.901, 1.0};
     const double at = std::clamp(quality, 10, 100) / 10.0 - 1;
     const int below = std::min(static_cast<int>(at), int(SHARE.size()) - 2);
     return SHARE[below] + (SHARE[below + 1] - SHARE[below]) * (at - below);
@@ -221,39 +240,87 @@ Predictor::Predictor(Encode encode, QString scratch, double start, double durati
 {
 }
 
-Window sample_window(double start, double duration, const encoder::Settings& settings)
+std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings)
 {
-    // Enough source for a few frames after the first, from the middle of the stretch.
+    // Enough source in each for a few frames after its first, which is drawn whole. Vellumo's engine makes
+    // its tries from the stretch decoded once, where a window costs only its frames; FFmpeg's chain exports
+    // each window from the source, decoding from the key frame before it, so it samples one.
     const double frame_seconds = settings.played_speed() / std::max(0.1, settings.fps);
-    const double length = std::min(duration, std::max(duration * Predictor::SAMPLE_SHARE, 5 * frame_seconds));
-    return {start + (duration - length) / 2, length, length >= duration};
+    const int count = settings.engine == encoder::Engine::vellumo ? Predictor::WINDOWS : 1;
+    const double length = std::max(duration * Predictor::SAMPLE_SHARE / count, 4 * frame_seconds);
+    if (length * count >= duration)
+        return {{start, duration, true}};
+    std::vector<Window> windows;
+    for (int i = 0; i < count; ++i)
+        windows.push_back({start + (duration - length) * (i + 0.5) / count, length, false});
+    return windows;
 }
 
-std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings)
+namespace {
+
+struct Sampled {
+    std::int64_t bytes = 0;
+    bool whole = false;  // the GIF left in the sample's place is the whole stretch's
+};
+
+// A sampled pass: each window's GIF in turn into `sample`, the first frame of the first counted once (a GIF
+// draws only its first whole), the others of every window as the frames after it, scaled up to the
+// stretch's length, the header and trailer as they are. The last GIF stays in the sample's place.
+Sampled sample_pass(const Encode& encode, const QString& sample, double start, double duration,
+                    const encoder::Settings& settings)
 {
-    const std::int64_t whole = QFileInfo(sample).size();
-    const std::vector<std::int64_t> frames = frame_bytes(sample);
-    if (window.whole || frames.size() < 2)
-        return whole;
-    const std::int64_t drawn = std::accumulate(frames.begin(), frames.end(), std::int64_t(0));
-    const double later = static_cast<double>(drawn - frames.front()) / double(frames.size() - 1);
     const std::int64_t count = frames_of(duration, settings);
-    return (whole - drawn) + frames.front() + static_cast<std::int64_t>(std::llround(later * double(count - 1)));
+    std::optional<std::int64_t> drawn_whole;  // the first window's header, trailer and first frame
+    std::int64_t later = 0;
+    std::int64_t later_count = 0;
+    for (const Window& window : sample_windows(start, duration, settings)) {
+        encode(sample, window.from, window.length, settings);
+        const std::int64_t bytes = QFileInfo(sample).size();
+        const std::vector<std::int64_t> frames = frame_bytes(sample);
+        // A stretch the engine takes in one pass is made whole from the pictures kept.
+        if (window.whole || std::int64_t(frames.size()) >= count)
+            return {bytes, true};
+        if (frames.empty())
+            return {bytes, false};
+        if (!drawn_whole)
+            drawn_whole = bytes - std::accumulate(frames.begin() + 1, frames.end(), std::int64_t(0));
+        later = std::accumulate(frames.begin() + 1, frames.end(), later);
+        later_count += std::int64_t(frames.size()) - 1;
+    }
+    const double each = later_count > 0 ? double(later) / double(later_count) : 0;
+    return {*drawn_whole + static_cast<std::int64_t>(std::llround(each * double(count - 1))), false};
 }
+
+std::tuple<double, int, int> key_of(const encoder::Settings& settings)
+{
+    return {settings.fps, settings.height, settings.quality};
+}
+
+}  // namespace
 
 std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
                            const encoder::Settings& settings)
 {
     const auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
-    const Window window = sample_window(start, duration, settings);
-    encode(sample, window.from, window.length, settings);
-    return scaled_up(sample, window, duration, settings);
+    return sample_pass(encode, sample, start, duration, settings).bytes;
 }
 
 std::int64_t Predictor::bytes(const encoder::Settings& settings)
 {
-    return sampled_bytes(_encode, QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++)), _start,
-                         _duration, settings);
+    const QString sample = QDir(_scratch).filePath(QStringLiteral("sample %1.gif").arg(_made++));
+    auto removed = qScopeGuard([&sample] { QFile::remove(sample); });
+    const Sampled sampled = sample_pass(_encode, sample, _start, _duration, settings);
+    if (sampled.whole) {
+        removed.dismiss();
+        _whole[key_of(settings)] = sample;
+    }
+    return sampled.bytes;
+}
+
+std::optional<QString> Predictor::whole_at(const encoder::Settings& settings) const
+{
+    const auto found = _whole.find(key_of(settings));
+    return found != _whole.end() ? std::optional(found->second) : std::nullopt;
 }
 
 encoder::Settings smallest(const encoder::Settings& wanted)
@@ -265,7 +332,7 @@ encoder::Settings smallest(const encoder::Settings& wanted)
 Plan choose(const encoder::Settings& wanted, std::int64_t limit,
             const std::function<std::int64_t(const encoder::Settings&)>& predict)
 {
-    const auto aimed = static_cast<std::int64_t>(AIM * static_cast<double>(limit));
+    const std::int64_t aimed = aimed_at(limit);
     // The best quality that fits at a frame rate and height, if any.
     const auto at_best = [&](double fps, int height) -> std::optional<Plan> {
         for (int quality = 100; quality >= LEAST_QUALITY; --quality) {
@@ -278,9 +345,16 @@ Plan choose(const encoder::Settings& wanted, std::int64_t limit,
     const std::vector<std::pair<double, int>> rungs = ladder(wanted);
     if (std::optional<Plan> plan = at_best(rungs.front().first, rungs.front().second))
         return *plan;
-    // The smallest settings next: when they do not fit, nothing between needs measuring.
+    // The smallest settings next: when they do not fit, nothing between needs measuring. Their share of the
+    // pixels and frames of the least quality at the wanted rate and size, four times over, bounds them from
+    // above (measured: at most twice, the fixed cost of each frame weighing more in a small one); under the
+    // limit, they fit without being measured.
     const encoder::Settings least = smallest(wanted);
-    const std::int64_t least_bytes = predict(least);
+    const encoder::Settings least_wanted = with(wanted, wanted.fps, wanted.height, LEAST_QUALITY);
+    const double pixels = double(least.width) * least.height / std::max(1.0, double(wanted.width) * wanted.height);
+    const double frames = least.fps / std::max(0.1, wanted.fps);
+    const auto bound = static_cast<std::int64_t>(4 * pixels * frames * double(predict(least_wanted)));
+    const std::int64_t least_bytes = bound <= limit ? bound : predict(least);
     if (least_bytes > limit)
         return {least, least_bytes, false};
     for (std::size_t rung = 1; rung + 1 < rungs.size(); ++rung)
@@ -308,28 +382,42 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     // interpolated, and how far the sampled pass was off from the whole export there.
     std::map<std::pair<double, int>, Rung> measured;
     const auto rung_of = [&measured](const encoder::Settings& at) -> Rung& { return measured[{at.fps, at.height}]; };
-    const auto sample = [&](const encoder::Settings& at) { rung_of(at).add(at.quality, predictor.bytes(at)); };
+    const std::int64_t aimed = aimed_at(limit);
+    int samples = 0;
+    const auto sample = [&](const encoder::Settings& at) {
+        rung_of(at).add(at.quality, predictor.bytes(at));
+        ++samples;
+    };
+    // A rung is measured first at quality 100, whose palette the top fifth of the scale shares: a limit above
+    // what it makes needs no other sample. Its least quality is measured before the rung is given up, never
+    // guessed: a lower rate or size decodes the stretch again. The smallest settings are measured at that
+    // quality alone.
     const auto predict = [&](const encoder::Settings& at) {
         Rung& rung = rung_of(at);
-        if (rung.empty())
-            sample(with(at, at.fps, at.height, std::max(wanted.quality, LEAST_QUALITY)));
+        if (rung.empty()) {
+            rung.follow(rung_of(wanted));
+            if (at.quality != LEAST_QUALITY)
+                sample(with(at, at.fps, at.height, 100));
+        }
+        if (at.quality == LEAST_QUALITY && !rung.has(LEAST_QUALITY) && (rung.empty() || rung.estimate(LEAST_QUALITY) > aimed))
+            sample(at);
         return rung.estimate(at.quality);
     };
-    // How bytes follow quality differs from clip to clip: one more sample before the plan is trusted, at
-    // the least quality of a frame rate or height given up on a guess, else at the quality chosen. Every
-    // sample costs its decoding from a key frame; the whole export corrects what is left.
-    Plan plan = choose(wanted, limit, predict);
-    if (plan.fits) {
-        const std::vector<std::pair<double, int>> rungs = ladder(wanted);
-        const auto found = std::find(rungs.begin(), rungs.end(), std::pair(plan.settings.fps, plan.settings.height));
-        const auto unsure = std::find_if(rungs.begin(), found, [&](const std::pair<double, int>& rung) {
-            return !rung_of(with(wanted, rung.first, rung.second, LEAST_QUALITY)).has(LEAST_QUALITY);
-        });
-        if (unsure != found)
-            sample(with(wanted, unsure->first, unsure->second, LEAST_QUALITY));
-        else if (!rung_of(plan.settings).has(plan.settings.quality))
-            sample(plan.settings);
-        plan = choose(wanted, limit, predict);
+    // Chosen again while choosing measured something: a choice made before a sample stands on guesses.
+    const auto settled = [&] {
+        Plan chosen;
+        for (int before = -1; before != samples;) {
+            before = samples;
+            chosen = choose(wanted, limit, predict);
+        }
+        return chosen;
+    };
+    // How bytes follow quality differs from clip to clip: one more sample at the quality chosen before the
+    // plan is trusted, unless one lies within a few steps of it. The whole export corrects what is left.
+    Plan plan = settled();
+    if (plan.fits && !rung_of(plan.settings).near(plan.settings.quality)) {
+        sample(plan.settings);
+        plan = settled();
     }
     if (!plan.fits)
         too_big(limit, plan.predicted);
@@ -349,7 +437,7 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
     std::int64_t kept_bytes = 0;
     std::int64_t last_bytes = plan.predicted;
     std::set<std::tuple<double, int, int>> tried;
-    const auto of = [](const encoder::Settings& at) { return std::tuple(at.fps, at.height, at.quality); };
+    const auto of = key_of;
     // The least quality whose whole try came out above the limit at the frame rate and height of `at`.
     std::map<std::pair<double, int>, int> least_over;
     // One correction from the measured size is the rule; more only while the last one missed the band, each
@@ -368,7 +456,14 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
                 break;
         }
         std::unique_ptr<QTemporaryFile> file = beside();
-        last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        if (const std::optional<QString> made = predictor.whole_at(plan.settings)) {
+            // A sampled pass that made the whole stretch made this try already.
+            if (!QFile::remove(file->fileName()) || !QFile::copy(*made, file->fileName()))
+                throw vellumo::write_failed(file->fileName(), 0, QFile(file->fileName()).errorString());
+            last_bytes = QFileInfo(file->fileName()).size();
+        } else {
+            last_bytes = encode(file->fileName(), start, duration, plan.settings);
+        }
         if (last_bytes > limit) {
             const auto [at, inserted] = least_over.try_emplace({plan.settings.fps, plan.settings.height}, plan.settings.quality);
             if (!inserted)
@@ -385,7 +480,7 @@ encoder::Settings fit(const encoder::Settings& wanted, std::int64_t limit, const
         if (under && !roomy)
             break;
         rung_of(plan.settings).calibrate(plan.settings.quality, last_bytes);
-        plan = choose(wanted, limit, predict);
+        plan = settled();
     }
     if (!kept)
         too_big(limit, plan.fits ? last_bytes : plan.predicted);

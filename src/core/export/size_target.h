@@ -7,7 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace size_target {
@@ -29,33 +31,38 @@ std::vector<std::int64_t> frame_bytes(const QString& path);
 using Encode = std::function<std::int64_t(const QString& destination, double start, double duration,
                                           const encoder::Settings& settings)>;
 
-// The part of a stretch a sampled pass exports: from `from`, `length` seconds; `whole` when that is all of it.
+// A part of a stretch a sampled pass exports: from `from`, `length` seconds; `whole` when that is all of it.
 struct Window {
     double from = 0;
     double length = 0;
     bool whole = false;
 };
-Window sample_window(double start, double duration, const encoder::Settings& settings);
-// The size of an export of `duration` seconds at `settings`, from the GIF a sampled pass made of `window`.
-std::int64_t scaled_up(const QString& sample, const Window& window, double duration, const encoder::Settings& settings);
+// The parts a sampled pass exports: WINDOWS spread evenly over the stretch (one in its middle for FFmpeg's
+// chain), SAMPLE_SHARE of it together, each of a few frames at least; the whole stretch when that is as much.
+std::vector<Window> sample_windows(double start, double duration, const encoder::Settings& settings);
 
 // The size of an export of `duration` seconds from `start` at `settings`, predicted from a sampled pass:
-// `encode` writes the window into `sample`, which is gone again when this returns or throws.
+// `encode` writes each window in turn into `sample`, which is gone again when this returns or throws.
 std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double start, double duration,
                            const encoder::Settings& settings);
 
-// Predicts the size of an export of a whole stretch from a sampled pass: a window from the stretch's
-// middle is exported at the same settings, its first frame (the only one drawn whole) counted once and its
-// other frames scaled up to the stretch's length.
+// Predicts the size of an export of a whole stretch from a sampled pass: windows spread over the stretch
+// are exported at the same settings, the first one's first frame (the only one a GIF draws whole) counted
+// once and the other frames scaled up to the stretch's length.
 class Predictor {
 public:
     // Sampled exports are written into `scratch`, a folder the caller keeps and removes.
     Predictor(Encode encode, QString scratch, double start, double duration);
 
     std::int64_t bytes(const encoder::Settings& settings);
+    // The GIF of a sampled pass at `settings` that made the whole stretch (a short or small one), kept in
+    // the scratch folder: the whole export at those settings.
+    std::optional<QString> whole_at(const encoder::Settings& settings) const;
 
-    // The share of the stretch a sampled pass exports.
+    // The share of the stretch a sampled pass exports, in how many windows: spread out, they meet more of
+    // what changes along it (a key frame of the source, grain that grows) than one in the middle does.
     static constexpr double SAMPLE_SHARE = 0.25;
+    static constexpr int WINDOWS = 3;
 
 private:
     Encode _encode;
@@ -63,6 +70,7 @@ private:
     double _start;
     double _duration;
     int _made = 0;
+    std::map<std::tuple<double, int, int>, QString> _whole;  // rate, height, quality → a whole sample's GIF
 };
 
 // Output frames of `seconds` of source at `settings`: seconds ÷ speed × fps, halves to even, at least 1.
