@@ -58,15 +58,19 @@ private slots:
             const Settings lower = with_quality(quality);
             const Settings higher = with_quality(quality + 1);
             QVERIFY(higher.palette_size() >= lower.palette_size());
+            QVERIFY(higher.flat_palette_size() >= lower.flat_palette_size());
+            QVERIFY(lower.flat_palette_size() <= lower.palette_size());
             QVERIFY(higher.stillness() < lower.stillness());
             QVERIFY(higher.error_budget() <= lower.error_budget());
             QVERIFY(higher.grain() <= lower.grain());
         }
         QCOMPARE(with_quality(100).palette_size(), 255);
+        QCOMPARE(with_quality(100).flat_palette_size(), 255);
+        QCOMPARE(with_quality(10).flat_palette_size(), 8);
         QCOMPARE(with_quality(100).stillness(), 0.0);
         QCOMPARE(with_quality(100).error_budget(), 0.0);
         QCOMPARE(with_quality(100).grain(), 0.0);
-        QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 24);
+        QVERIFY(with_quality(10).error_budget() > 0 && with_quality(10).palette_size() >= 16);
     }
 
     void engine_keys_data()

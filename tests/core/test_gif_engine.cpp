@@ -79,6 +79,17 @@ double ssim_of(const QString& gif, const QString& clip)
     return found.hasMatch() ? found.captured(1).toDouble() : 0;
 }
 
+// Every colour the GIF's frames show.
+QSet<QRgb> colours_shown(const gif_reader::Gif& gif)
+{
+    QSet<QRgb> used;
+    for (const QImage& frame : gif.frames)
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                used.insert(frame.pixel(x, y));
+    return used;
+}
+
 // Peak resident memory, in kB, of the program exporting `duration` seconds of `clip` in a process of its own.
 long peak_kb_of_export(const QString& clip, const QString& gif, double duration, bool reverse)
 {
@@ -114,11 +125,13 @@ private slots:
         QTest::addColumn<double>("speed");
         QTest::addColumn<bool>("graded");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flat");
         // Small pictures are kept on disk for one pass; larger ones are decoded twice, skimmed for the palette.
-        QTest::newRow("forwards") << false << 1.0 << false << QSize(320, 180);
-        QTest::newRow("forwards, decoded twice") << false << 1.0 << false << QSize(960, 540);
-        QTest::newRow("reversed") << true << 1.0 << false << QSize(320, 180);
-        QTest::newRow("graded at half speed") << false << 0.5 << true << QSize(320, 180);
+        QTest::newRow("forwards") << false << 1.0 << false << QSize(320, 180) << false;
+        QTest::newRow("forwards, decoded twice") << false << 1.0 << false << QSize(960, 540) << false;
+        QTest::newRow("reversed") << true << 1.0 << false << QSize(320, 180) << false;
+        QTest::newRow("graded at half speed") << false << 0.5 << true << QSize(320, 180) << false;
+        QTest::newRow("flat, decoded twice") << false << 1.0 << false << QSize(960, 540) << true;
     }
     void same_bytes_on_any_number_of_threads()
     {
@@ -126,7 +139,18 @@ private slots:
         QFETCH(double, speed);
         QFETCH(bool, graded);
         QFETCH(QSize, size);
+        QFETCH(bool, flat);
         QVERIFY((std::uint64_t(size.width()) * size.height() * 3 * 30 > gif::Engine::SPOOL_BYTES) == (size.width() > 320));
+        // Flat: boxes of a few colours moving over a white ground, a side bar.
+        const QString clip = flat ? out(QStringLiteral("flat boxes.mkv")) : _detail;
+        if (flat)
+            QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i",
+                                    "color=c=white:s=320x180:r=25:d=2,"
+                                    "drawbox=x='mod(t*60,300)':y=40:w=20:h=60:color=0x202020:t=fill,"
+                                    "drawbox=x=0:y=0:w=16:h=180:color=0x2a4d8f:t=fill,"
+                                    "drawbox=x='280-mod(t*45,260)':y=120:w=30:h=8:color=0xc03020:t=fill",
+                                    "-c:v", "libx264", "-qp", "0", "-preset", "ultrafast", "-pix_fmt", "yuv444p", clip}),
+                     QString());
         encoder::Settings settings = ours(size, 25, 70);
         settings.reverse = reverse;
         settings.speed = speed;
@@ -136,7 +160,7 @@ private slots:
         QByteArray first;
         for (const int threads : {1, 4, 15}) {
             const QString gif = out(QStringLiteral("threads %1.gif").arg(threads));
-            QCOMPARE(export_with(_detail, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
+            QCOMPARE(export_with(clip, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
                      QString());
             const QByteArray bytes = contents(gif);
             QVERIFY(bytes.size() > 1000);
@@ -144,7 +168,13 @@ private slots:
                 first = bytes;
             QVERIFY2(bytes == first, qPrintable(QStringLiteral("%1 threads differ").arg(threads)));
         }
-        QCOMPARE(gif_reader::read(out(QStringLiteral("threads 1.gif"))).frames.size(), speed < 1 ? 60 : 30);
+        const gif_reader::Gif read = gif_reader::read(out(QStringLiteral("threads 1.gif")));
+        QCOMPARE(read.frames.size(), speed < 1 ? 60 : 30);
+        if (flat) {
+            // It was made with the flat palette.
+            const qsizetype used = colours_shown(read).size();
+            QVERIFY2(used <= settings.flat_palette_size(), qPrintable(QString::number(used)));
+        }
     }
 
     void the_palette_pass_of_standalone_frames_decodes_only_those_it_samples()
@@ -175,7 +205,7 @@ private slots:
         QPainter(&corner).fillRect(QRect(100, 50, 40, 30), QColor(250, 30, 90));
         const QList<QImage> pictures{still, still, corner, still};
 
-        gif::Histogram histogram(64);
+        gif::Histogram histogram(64, 64);
         for (const QImage& picture : pictures)
             histogram.add(picture);
         const gif::Palette palette = histogram.build();
@@ -221,12 +251,68 @@ private slots:
         picture.fill(QColor(100, 100, 100));
         for (int y = 0; y < picture.height(); ++y)
             picture.setPixelColor(75, y, QColor(255, 0, 0));
-        gif::Histogram histogram(32);
+        gif::Histogram histogram(32, 32);
         histogram.add(picture);
         gif::Palette palette = histogram.build();
         const gif::Remapper remapper(palette, 0, 0);
         const gif::Colour red = palette.colours[remapper.nearest(255, 0, 0)];
         QVERIFY2(red[0] > 245 && red[1] < 10 && red[2] < 10, qPrintable(QStringLiteral("%1 %2 %3").arg(red[0]).arg(red[1]).arg(red[2])));
+    }
+
+    void a_flat_stretch_gets_the_fewer_colours_asked_for_it()
+    {
+        // Words on a plain ground (dark strokes with a grey edge, a coloured side bar): a few colours hold it,
+        // so its palette is the flat one. Grain is not flat, and gets the whole palette.
+        QImage text(192, 128, QImage::Format_RGB888);
+        text.fill(Qt::white);
+        QPainter painter(&text);
+        painter.fillRect(QRect(0, 0, 16, 128), QColor(42, 77, 143));
+        for (int line = 0; line < 6; ++line)
+            for (int word = 0; word < 5; ++word) {
+                const QRect stroke(24 + word * 32 + line % 3, 10 + line * 20, 20 + (word * 7 + line) % 9, 3);
+                painter.fillRect(stroke.adjusted(0, -1, 1, 1), QColor(150, 150, 150));
+                painter.fillRect(stroke, QColor(32, 32, 32));
+            }
+        painter.end();
+        QImage grain = text.copy();
+        std::mt19937 random(7);
+        for (int y = 0; y < grain.height(); ++y) {
+            std::uint8_t* row = grain.scanLine(y);
+            for (int x = 0; x < grain.width() * 3; ++x)
+                row[x] = static_cast<std::uint8_t>(std::clamp(int(row[x]) + int(random() % 61) - 30, 0, 255));
+        }
+        for (const bool flat : {true, false}) {
+            gif::Histogram histogram(200, 12);
+            for (int n = 0; n < 5; ++n)
+                histogram.add(flat ? text : grain);
+            const gif::Palette palette = histogram.build();
+            QCOMPARE(palette.flat, flat);
+            QVERIFY2(flat ? palette.size() <= 12 : palette.size() > 100, qPrintable(QString::number(palette.size())));
+        }
+    }
+
+    void a_flat_export_shows_only_the_flat_palettes_colours_data()
+    {
+        QTest::addColumn<QString>("picture");  // a lavfi graph of 320×180 at 25 fps
+        QTest::addColumn<bool>("flat");
+        QTest::newRow("screen content") << "smptehdbars=s=320x360:r=25:d=1.2,crop=320:180:0:'mod(t*40,180)'" << true;
+        QTest::newRow("grainy") << "testsrc2=s=320x180:r=25:d=1.2,noise=alls=10:allf=t" << false;
+    }
+    void a_flat_export_shows_only_the_flat_palettes_colours()
+    {
+        QFETCH(QString, picture);
+        QFETCH(bool, flat);
+        const QString clip = out(QStringLiteral("flat %1.mkv").arg(QTest::currentDataTag()));
+        QCOMPARE(clips::ffmpeg({"-f", "lavfi", "-i", picture + QStringLiteral(",format=yuv444p"), "-c:v", "libx264",
+                                "-qp", "0", "-preset", "ultrafast", clip}),
+                 QString());
+        const encoder::Settings settings = ours({320, 180}, 25, 40);
+        QVERIFY(settings.flat_palette_size() < settings.palette_size() / 2);
+        const QString gif = out(QStringLiteral("flat %1.gif").arg(QTest::currentDataTag()));
+        QCOMPARE(export_with(clip, gif, 0.0, 1.2, settings), QString());
+        const qsizetype used = colours_shown(gif_reader::read(gif)).size();
+        QVERIFY2(flat ? used <= settings.flat_palette_size() : used > settings.flat_palette_size(),
+                 qPrintable(QString::number(used)));
     }
 
     void kept_pixels_make_the_palette_a_histogram_makes()
@@ -253,13 +339,13 @@ private slots:
         for (const QImage& picture : pictures)
             skim.add(gif::Histogram::prepare(picture));
         for (const int colours : {24, 255}) {
-            gif::Histogram histogram(colours);
+            gif::Histogram histogram(colours, colours);
             for (const QImage& picture : pictures)
                 histogram.add(picture);
-            QVERIFY2(skim.palette(colours).colours == histogram.build().colours, qPrintable(QString::number(colours)));
+            QVERIFY2(skim.palette(colours, colours).colours == histogram.build().colours, qPrintable(QString::number(colours)));
         }
         // Of the five flat pictures, the first and the fifth are counted.
-        const gif::Palette palette = skim.palette(255);
+        const gif::Palette palette = skim.palette(255, 255);
         const auto has = [&palette](const QImage& picture) {
             const QColor flat = picture.pixelColor(0, 0);
             return std::any_of(palette.colours.begin(), palette.colours.end(), [&flat](const gif::Colour& c) {
@@ -286,7 +372,7 @@ private slots:
             }
             pictures << picture;
         }
-        gif::Histogram histogram(64);
+        gif::Histogram histogram(64, 64);
         for (const QImage& picture : pictures)
             histogram.add(picture);
         const gif::Palette palette = histogram.build();

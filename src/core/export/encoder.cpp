@@ -33,14 +33,16 @@ namespace {
 
 // Vellumo's engine at each tenth of the quality scale, interpolated in between: measured on the benchmark's
 // clips (bench/README.md) as the points where a step down costs the least SSIM for the bytes it saves.
-// Keeping the colour on screen is the strongest saving on grainy footage, fewer colours on screen content;
-// dithering measured worse at every strength (it adds noise SSIM sees and the compression pays for).
+// Keeping the colour on screen is the strongest saving on grainy footage, then fewer colours; dithering
+// measured worse at every strength (it adds noise SSIM sees and the compression pays for). At the bottom,
+// 16 colours kept still give smaller files with a far better picture than more colours smeared by a large
+// error budget (0.03–0.07 SSIM on every camera-like clip).
 struct Tuning {
     double palette, stillness, budget;
 };
 constexpr std::array<Tuning, 10> TUNING{{
-    {24, 18, 32},    // 10
-    {32, 9, 8},      // 20
+    {16, 18, 8},     // 10
+    {32, 9, 4},      // 20
     {44, 6, 4},      // 30
     {63, 4.5, 2},    // 40
     {96, 4, 0},      // 50
@@ -69,6 +71,22 @@ double tuned(int quality, double Tuning::*field)
 int Settings::palette_size() const
 {
     return static_cast<int>(std::lround(tuned(quality, &Tuning::palette)));
+}
+
+int Settings::flat_palette_size() const
+{
+    // Measured on the screen recording (bench/README.md): a few exact colours keep text crisp at a size the
+    // full palette with kept colours and an error budget only reaches smeared. Pairs of (palette, flat
+    // palette), interpolated in between.
+    constexpr std::array<std::pair<double, double>, 7> FLAT{{
+        {16, 8}, {44, 12}, {63, 16}, {96, 24}, {112, 32}, {160, 48}, {255, 255}}};
+    const double colours = std::clamp<double>(palette_size(), FLAT.front().first, FLAT.back().first);
+    std::size_t above = 1;
+    while (above + 1 < FLAT.size() && FLAT[above].first < colours)
+        ++above;
+    const auto [x0, y0] = FLAT[above - 1];
+    const auto [x1, y1] = FLAT[above];
+    return static_cast<int>(std::lround(y0 + (y1 - y0) * (colours - x0) / (x1 - x0)));
 }
 
 double Settings::stillness() const

@@ -35,8 +35,12 @@ struct Settings {
     QString dither() const;
     // Vellumo's engine, whose quality scale follows the best picture per byte measured on the benchmark's
     // clips (bench/README.md): each step down gives up the least SSIM for the most bytes. The palette's
-    // size, 24..255 (one index stays free for transparency); fewer colours are the cheapest saving.
+    // size, 16..255 (one index stays free for transparency); fewer colours are the cheapest saving.
     int palette_size() const;
+    // Vellumo's engine: the palette's size for a flat stretch (text, flat graphics: a few colours hold it
+    // almost exactly), 8..255, which is then shown exactly, with nothing kept or let stray; it follows from
+    // `palette_size` alone.
+    int flat_palette_size() const;
     // Vellumo's engine: how many levels farther than the best colour the colour already on screen may be and
     // still stay, which keeps still parts still and the file small; 0 at the top quality.
     double stillness() const;

@@ -81,6 +81,7 @@ gif::Options engine_options(const encoder::Settings& settings)
     gif::Options options;
     options.reverse = settings.reverse;
     options.colours = settings.palette_size();
+    options.flat_colours = settings.flat_palette_size();
     options.stillness = settings.stillness();
     options.grain = settings.grain();
     options.error_budget = settings.error_budget();

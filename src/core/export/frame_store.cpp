@@ -231,8 +231,10 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     };
     // With a pass of its own for the palette, the engine is given the one the kept pictures make.
     const bool palette_apart = engine.passes() > 1;
-    if (palette_apart)
-        engine.use_palette(palette(engine_options(settings).colours));
+    if (palette_apart) {
+        const gif::Options options = engine_options(settings);
+        engine.use_palette(palette(options.colours, options.flat_colours));
+    }
     const int pass = palette_apart ? 1 : 0;
     if (!palette_apart || (count < 0 && !settings.reverse)) {
         feed_all(pass);
@@ -261,7 +263,7 @@ std::int64_t FrameStore::make(const QString& destination, const encoder::Setting
     return QFileInfo(destination).size();
 }
 
-gif::Palette FrameStore::palette(int colours) const
+gif::Palette FrameStore::palette(int colours, int flat_colours) const
 {
     const std::lock_guard lock(_palette_lock);
     // The same pictures and as many colours give the same palette.
@@ -294,5 +296,5 @@ gif::Palette FrameStore::palette(int colours) const
         }
         _skim = std::move(skim);
     }
-    return _palettes.emplace(colours, _skim->palette(colours)).first->second;
+    return _palettes.emplace(colours, _skim->palette(colours, flat_colours)).first->second;
 }

@@ -69,9 +69,10 @@ private:
     std::int64_t sampled_taken() const;
     // Any thread; waits for the picture.
     QImage picture(Kind kind, std::int64_t index) const;
-    // The palette of `colours` colours the engine's own palette pass would make of these pictures; waits for
-    // them. The pixels it counts are kept, and every palette made.
-    gif::Palette palette(int colours) const;
+    // The palette of `colours` colours (`flat_colours` when the pictures are flat, which follows from `colours`)
+    // the engine's own palette pass would make of these pictures; waits for them. The pixels it counts are kept,
+    // and every palette made.
+    gif::Palette palette(int colours, int flat_colours) const;
 
     const encoder::Settings _settings;
     const QSize _size;

@@ -27,7 +27,7 @@ Engine::Engine(const QString& destination, QSize size, const Options& options, s
       _grain(options.grain),
       _budget(options.error_budget),
       _stride(Histogram::stride(frames, size)),
-      _histogram(options.colours),
+      _histogram(options.colours, options.flat_colours),
       _writer(destination, size, timing, _workers)
 {
 #ifdef __GLIBC__
@@ -119,8 +119,10 @@ Remapper& Engine::remapper()
 {
     if (!_remapper) {
         const Palette& palette = _used.emplace(worded(_palette));
-        _remapper.emplace(palette, _strength, _keep, _grain);
-        _writer.start(palette, _budget);
+        // A flat stretch's few colours are exact: keeping the one on screen or straying within a budget
+        // would trail and smear its edges (text scrolling by), and its files are small without either.
+        _remapper.emplace(palette, _strength, palette.flat ? 0 : _keep, palette.flat ? 0 : _grain);
+        _writer.start(palette, palette.flat ? 0 : _budget);
     }
     return *_remapper;
 }

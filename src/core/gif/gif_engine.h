@@ -24,11 +24,14 @@ namespace gif {
 // How the engine makes a GIF; an export fills them from its settings (engine_options, export_sink.h).
 struct Options {
     bool reverse = false;  // the stretch is written last frame first
-    int colours = 255;     // of the palette, 24..255
+    int colours = 255;     // of the palette, 16..255
+    int flat_colours = 255;  // of the palette of a flat stretch (gif_palette.h), which the others do not touch
     double diffusion = 0;  // share of each pixel's error passed on to its neighbours
     double stillness = 0;  // levels farther than the best colour the colour on screen may be and stay
     double grain = 0;      // largest change of a pixel between frames, in levels, smoothed over time
     double error_budget = 0;  // levels of RGB a pixel may stray for longer strings to compress
+    // The colour counts a first pass may give depend on `colours` alone (callers keep palettes by it), so
+    // `flat_colours` must follow from `colours`.
 };
 
 class Engine {

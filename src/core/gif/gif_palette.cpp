@@ -59,25 +59,37 @@ std::vector<Rgba> whole(const QImage& picture)
 
 }  // namespace
 
-Histogram::Histogram(int colours)
-    : _colours(std::clamp(colours, 2, 255)), _attr(liq_attr_create()), _histogram(nullptr)
+Histogram::Histogram(int colours, int flat_colours)
+    : _colours(std::clamp(colours, 2, 255)),
+      _flat_colours(std::clamp(flat_colours, 2, 255)),
+      _attr(liq_attr_create()),
+      _histogram(nullptr),
+      _probe(nullptr)
 {
     if (!_attr)
         throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
-    liq_set_max_colors(_attr, _colours);
     // The palette is built while the next pass starts, and the remapping waits for it: speed 6 builds it in
     // half the time of speed 4 (fewer k-means rounds) at the same SSIM, within ±0.0007 on every benchmark clip.
     liq_set_speed(_attr, 6);
     _histogram = liq_histogram_create(_attr);
-    if (!_histogram) {
-        liq_attr_destroy(_attr);
+    _probe = liq_histogram_create(_attr);
+    if (!_histogram || !_probe) {
+        release();
         throw vellumo::Error(QStringLiteral("libimagequant: out of memory"));
     }
 }
 
 Histogram::~Histogram()
 {
-    liq_histogram_destroy(_histogram);
+    release();
+}
+
+void Histogram::release()
+{
+    if (_probe)
+        liq_histogram_destroy(_probe);
+    if (_histogram)
+        liq_histogram_destroy(_histogram);
     liq_attr_destroy(_attr);
 }
 
@@ -109,6 +121,23 @@ void Histogram::add(const QImage& picture)
 
 void Histogram::count(const Counted& pixels)
 {
+    add_to(_histogram, pixels);
+    // A quantisation uses its histogram up, so the probe for flatness has one of its own: every so many
+    // pictures, every other pixel of every other row, which keeps the colours and a fraction of the memory.
+    if (_probed++ % PROBE_EVERY == 0) {
+        Counted sparse{{}, (pixels.width + 1) / 2, (pixels.height + 1) / 2};
+        sparse.rgba.resize(static_cast<std::size_t>(sparse.width) * sparse.height);
+        for (int y = 0; y < sparse.height; ++y)
+            for (int x = 0; x < sparse.width; ++x)
+                sparse.rgba[static_cast<std::size_t>(y) * sparse.width + x] =
+                    pixels.rgba[static_cast<std::size_t>(2 * y) * pixels.width + 2 * x];
+        add_to(_probe, sparse);
+    }
+    _empty = false;
+}
+
+void Histogram::add_to(liq_histogram* histogram, const Counted& pixels)
+{
     const int w = pixels.width;
     const int h = pixels.height;
     liq_image* image = liq_image_create_rgba(_attr, pixels.rgba.data(), w, h, 0);
@@ -119,11 +148,10 @@ void Histogram::count(const Counted& pixels)
     // pictures are averaged already, and a smooth one has little noise to weigh down.
     std::vector<unsigned char> alike(pixels.rgba.size(), 255);
     const liq_error weighed = liq_image_set_importance_map(image, alike.data(), alike.size(), LIQ_COPY_PIXELS);
-    const liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(_histogram, _attr, image) : weighed;
+    const liq_error added = weighed == LIQ_OK ? liq_histogram_add_image(histogram, _attr, image) : weighed;
     liq_image_destroy(image);
     if (added != LIQ_OK)
         throw vellumo::Error(QStringLiteral("libimagequant: cannot add a picture (%1)").arg(int(added)));
-    _empty = false;
 }
 
 Palette Histogram::build()
@@ -132,15 +160,21 @@ Palette Histogram::build()
         throw vellumo::empty_stretch();
     // The cap holds for the parallel regions this thread starts, not for the rest of the process.
     omp_set_num_threads(QUANTISER_THREADS);
-    liq_result* result = nullptr;
-    const liq_error quantised = liq_histogram_quantize(_histogram, _attr, &result);
-    if (quantised != LIQ_OK || !result)
-        throw vellumo::Error(QStringLiteral("libimagequant: cannot build a palette (%1)").arg(int(quantised)));
-    const liq_palette* found = liq_get_palette(result);
+    const auto quantised = [this](liq_histogram* histogram, int colours) {
+        liq_set_max_colors(_attr, colours);
+        liq_result* result = nullptr;
+        const liq_error made = liq_histogram_quantize(histogram, _attr, &result);
+        if (made != LIQ_OK || !result)
+            throw vellumo::Error(QStringLiteral("libimagequant: cannot build a palette (%1)").arg(int(made)));
+        return std::unique_ptr<liq_result, void (*)(liq_result*)>(result, liq_result_destroy);
+    };
+    const double error = liq_get_quantization_error(quantised(_probe, FLAT_PROBE).get());  // negative when unknown
     Palette palette;
+    palette.flat = error >= 0 && error < FLAT_ERROR;
+    const auto result = quantised(_histogram, palette.flat ? _flat_colours : _colours);
+    const liq_palette* found = liq_get_palette(result.get());
     for (unsigned i = 0; i < found->count; ++i)
         palette.colours.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
-    liq_result_destroy(result);
     return palette;
 }
 
@@ -156,9 +190,9 @@ void Skim::add(Histogram::Prepared picture)
         _pictures.push_back(std::move(*pixels));
 }
 
-Palette Skim::palette(int colours) const
+Palette Skim::palette(int colours, int flat_colours) const
 {
-    Histogram histogram(colours);
+    Histogram histogram(colours, flat_colours);
     for (const Histogram::Counted& pixels : _pictures)
         histogram.count(pixels);
     return histogram.build();
