@@ -263,16 +263,44 @@ struct Sampled {
     bool whole = false;  // the GIF left in the sample's place is the whole stretch's
 };
 
+// The bytes of the frames after the first of a stretch of `count` frames, from those of each window after its
+// own first. A window starts from a frame drawn whole, so what follows it stays still at first and grows for a
+// few frames, as much more of the picture drifts from what is shown (the engine keeps a shown colour while it is
+// near enough, most of all at low quality): each frame of that rise is met once in the stretch, after its first,
+// and the frames beyond it are counted at the level of the windows' last ones, the nearest to where it settles.
+// FFmpeg's chain keeps only what is unchanged, so its frames do not rise: each counts as the mean of them all.
+double later_bytes(const std::vector<std::vector<std::int64_t>>& windows, std::int64_t count, bool rising)
+{
+    if (windows.empty())
+        return 0;
+    std::size_t shortest = windows.front().size();
+    std::int64_t all = 0;
+    std::int64_t all_count = 0;
+    double last = 0;
+    for (const std::vector<std::int64_t>& frames : windows) {
+        shortest = std::min(shortest, frames.size());
+        all = std::accumulate(frames.begin(), frames.end(), all);
+        all_count += std::int64_t(frames.size());
+        last += double(frames.back()) / double(windows.size());
+    }
+    if (!rising || shortest < 2)
+        return double(all) / double(all_count) * double(count - 1);
+    double rise = 0;  // the frames of the rise before the last position every window has
+    for (std::size_t at = 0; at + 1 < shortest; ++at)
+        for (const std::vector<std::int64_t>& frames : windows)
+            rise += double(frames[at]) / double(windows.size());
+    return rise + last * double(count - std::int64_t(shortest));
+}
+
 // A sampled pass: each window's GIF in turn into `sample`, the first frame of the first counted once (a GIF
-// draws only its first whole), the others of every window as the frames after it, scaled up to the
-// stretch's length, the header and trailer as they are. The last GIF stays in the sample's place.
+// draws only its first whole), the others of every window as the frames after it (later_bytes), the header
+// and trailer as they are. The last GIF stays in the sample's place.
 Sampled sample_pass(const Encode& encode, const QString& sample, double start, double duration,
                     const encoder::Settings& settings)
 {
     const std::int64_t count = frames_of(duration, settings);
     std::optional<std::int64_t> drawn_whole;  // the first window's header, trailer and first frame
-    std::int64_t later = 0;
-    std::int64_t later_count = 0;
+    std::vector<std::vector<std::int64_t>> later;  // each window's frames after its first
     for (const Window& window : sample_windows(start, duration, settings)) {
         encode(sample, window.from, window.length, settings);
         const std::int64_t bytes = QFileInfo(sample).size();
@@ -284,11 +312,11 @@ Sampled sample_pass(const Encode& encode, const QString& sample, double start, d
             return {bytes, false};
         if (!drawn_whole)
             drawn_whole = bytes - std::accumulate(frames.begin() + 1, frames.end(), std::int64_t(0));
-        later = std::accumulate(frames.begin() + 1, frames.end(), later);
-        later_count += std::int64_t(frames.size()) - 1;
+        if (frames.size() > 1)
+            later.emplace_back(frames.begin() + 1, frames.end());
     }
-    const double each = later_count > 0 ? double(later) / double(later_count) : 0;
-    return {*drawn_whole + static_cast<std::int64_t>(std::llround(each * double(count - 1))), false};
+    const bool rising = settings.engine == encoder::Engine::vellumo;
+    return {*drawn_whole + static_cast<std::int64_t>(std::llround(later_bytes(later, count, rising))), false};
 }
 
 std::tuple<double, int, int> key_of(const encoder::Settings& settings)
