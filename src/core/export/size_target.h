@@ -48,7 +48,8 @@ std::int64_t sampled_bytes(const Encode& encode, const QString& sample, double s
 
 // Predicts the size of an export of a whole stretch from a sampled pass: windows spread over the stretch
 // are exported at the same settings, the first one's first frame (the only one a GIF draws whole) counted
-// once and the other frames scaled up to the stretch's length.
+// once and the other frames scaled up to the stretch's length (the few after a window's first, which rise
+// as the picture drifts from what was drawn whole, once; the rest at the level of each window's last).
 class Predictor {
 public:
     // Sampled exports are written into `scratch`, a folder the caller keeps and removes.
