@@ -15,9 +15,9 @@ mkdir -p "$clips"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 scene() {  # size rate: a test card blended with moving gradients, grain in time; the same every run (the
-  # gradients' colours and line given, the noise seeded: FFmpeg 5.1 draws both at random otherwise)
+  # gradients' seed and colours given, the noise seeded: FFmpeg 5.1 draws them at random otherwise)
   local w=${1%x*} h=${1#*x}
-  echo "testsrc2=s=$1:r=$2:d=5[t];gradients=s=$1:r=$2:d=5:speed=0.03:x0=0:y0=0:x1=$w:y1=$h:c0=0x2050b0:c1=0xd09030:nb_colors=2[g];[t][g]blend=all_mode=average,noise=alls=6:allf=t+u:all_seed=1,format=yuv420p"
+  echo "testsrc2=s=$1:r=$2:d=5[t];gradients=s=$1:r=$2:d=5:speed=0.03:seed=1:x0=0:y0=0:x1=$w:y1=$h:c0=0x2050b0:c1=0xd09030:nb_colors=2[g];[t][g]blend=all_mode=average,noise=alls=6:allf=t+u:all_seed=1,format=yuv420p"
 }
 make_clip() {  # name graph codec…
   local name=$1 graph=$2; shift 2

@@ -59,7 +59,7 @@ private slots:
         // frame drawn whole and drifts loose over the next few, so a window's frames run small at first (a
         // window's frames taken as the mean of the stretch's put it 15-22 % under at quality 30 and 40).
         const auto grainy = [](int width, int height) {
-            return QStringLiteral("testsrc2=s=%1x%2:r=25:d=5[t];gradients=s=%1x%2:r=25:d=5:speed=0.03:x0=0:y0=0:x1=%1:"
+            return QStringLiteral("testsrc2=s=%1x%2:r=25:d=5[t];gradients=s=%1x%2:r=25:d=5:speed=0.03:seed=1:x0=0:y0=0:x1=%1:"
                                   "y1=%2:c0=0x2050b0:c1=0xd09030:nb_colors=2[g];[t][g]blend=all_mode=average,"
                                   "noise=alls=6:allf=t+u:all_seed=1")
                 .arg(width)
