@@ -8,6 +8,7 @@
 #include "core/gif/gif_palette.h"
 #include "core/gif/gif_remap.h"
 #include "support/clips.h"
+#include "support/export_runs.h"
 #include "support/gif_reader.h"
 #include "support/spawn.h"
 
@@ -42,17 +43,7 @@ QString export_with(const QString& clip, const QString& gif, double start, doubl
     ExportThread job(clip, gif, start, duration, settings, look);
     if (threads > 0)
         job.set_threads(threads);
-    QString result = QStringLiteral("no end signal");
-    QObject::connect(job.sig(), &ExportSignals::done, [&] { result.clear(); });
-    QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message) { result = message; });
-    job.run();
-    return result;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return export_runs::finish(job);
 }
 
 // A clip with fine detail and grain, where the dither and the kept pixels have work to do.
@@ -162,7 +153,7 @@ private slots:
             const QString gif = out(QStringLiteral("threads %1.gif").arg(threads));
             QCOMPARE(export_with(clip, gif, 0.4, 1.2, settings, graded ? std::optional(look) : std::nullopt, threads),
                      QString());
-            const QByteArray bytes = contents(gif);
+            const QByteArray bytes = export_runs::file_bytes(gif);
             QVERIFY(bytes.size() > 1000);
             if (first.isEmpty())
                 first = bytes;
@@ -194,7 +185,7 @@ private slots:
         QVERIFY(std::uint64_t(1280) * 720 * 3 * 30 > gif::Engine::SPOOL_BYTES);  // decoded twice
         QCOMPARE(export_with(mjpeg, out(QStringLiteral("riêng lẻ.gif")), 0.4, 1.2, settings), QString());
         QCOMPARE(export_with(h264, out(QStringLiteral("không mất.gif")), 0.4, 1.2, settings), QString());
-        QVERIFY(contents(out(QStringLiteral("riêng lẻ.gif"))) == contents(out(QStringLiteral("không mất.gif"))));
+        QVERIFY(export_runs::file_bytes(out(QStringLiteral("riêng lẻ.gif"))) == export_runs::file_bytes(out(QStringLiteral("không mất.gif"))));
     }
 
     void decoded_frames_are_the_indexed_frames()
@@ -548,7 +539,7 @@ private slots:
         QVERIFY(chosen.quality > 40);
         chosen.max_bytes = 0;
         QCOMPARE(export_with(_detail, plain, 0.4, 1.2, chosen, grading, 15), QString());
-        QVERIFY2(contents(fitted) == contents(plain),
+        QVERIFY2(export_runs::file_bytes(fitted) == export_runs::file_bytes(plain),
                  qPrintable(QStringLiteral("quality %1: %2 bytes fitted, %3 exported")
                                 .arg(chosen.quality).arg(QFileInfo(fitted).size()).arg(QFileInfo(plain).size())));
     }

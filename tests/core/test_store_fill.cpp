@@ -4,34 +4,14 @@
 #include "core/export/export_thread.h"
 #include "core/export/store_fill.h"
 #include "support/clips.h"
+#include "support/export_runs.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 extern "C" {
 #include <libavutil/log.h>
 }
-
-namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs `job` to its end; the failure text, or empty when it was done.
-QString run(ExportThread& job)
-{
-    QString result = QStringLiteral("no end signal");
-    QObject::connect(job.sig(), &ExportSignals::done, [&] { result.clear(); });
-    QObject::connect(job.sig(), &ExportSignals::failed, [&](const QString& message) { result = message; });
-    job.run();
-    return result;
-}
-
-}  // namespace
 
 class TestStoreFill : public QObject {
     Q_OBJECT
@@ -100,11 +80,11 @@ private slots:
             ExportThread from_pictures(made, shared);
             from_pictures.make_from(fill);
             from_pictures.set_threads(threads);
-            QCOMPARE(run(from_pictures), QString());
+            QCOMPARE(export_runs::finish(from_pictures), QString());
             const QString plain = out(QStringLiteral("thường.gif"));
             ExportThread exported(made, plain);
-            QCOMPARE(run(exported), QString());
-            QVERIFY2(contents(shared) == contents(plain), qPrintable(QStringLiteral("quality %1").arg(made.settings.quality)));
+            QCOMPARE(export_runs::finish(exported), QString());
+            QVERIFY2(export_runs::file_bytes(shared) == export_runs::file_bytes(plain), qPrintable(QStringLiteral("quality %1").arg(made.settings.quality)));
             QCOMPARE(from_pictures.frames_written(), exported.frames_written());
         }
         QVERIFY(fill->filled().valid());

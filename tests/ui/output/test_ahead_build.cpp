@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"
+#include "support/export_runs.h"
 #include "support/threads.h"
 #include "ui/main_window.h"
 #include "ui/output/ahead_build.h"
@@ -39,12 +40,6 @@ using app::MainWindow;
 namespace {
 
 constexpr int BUILD_MS = 60000;
-
-QByteArray bytes_of(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 #ifdef Q_OS_LINUX
 // Processor time used so far by the threads of the background class (the build's), in clock ticks.
@@ -104,7 +99,7 @@ class TestAheadBuild : public QObject {
     {
         const QString path = dir.filePath(QStringLiteral("plain export.gif"));
         ExportThread(w->cut().job(), path).run();
-        const QByteArray bytes = bytes_of(path);
+        const QByteArray bytes = export_runs::file_bytes(path);
         QFile::remove(path);
         return bytes;
     }
@@ -233,7 +228,7 @@ private slots:
         QVERIFY(built());
         QVERIFY(ahead().running() != first);
         QVERIFY(*w->_preview_done == w->cut().job());
-        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), exported());
     }
 
     // The pictures decoded for a cut serve every quality of the same stretch: the next build and a Copy at once
@@ -247,20 +242,20 @@ private slots:
         w->_on_quality_slider(w->st.quality - 30);
         QCOMPARE(ahead().pictures(w->cut().job()), kept);
         QVERIFY(built());
-        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), exported());
         QCOMPARE(ahead().whole_pictures(w->cut().job()), kept);
 
         w->_on_quality_slider(w->st.quality + 10);
         w->copy_gif();  // at once: before any build ahead of it
         QVERIFY(w->export_thread);
         QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
-        QCOMPARE(bytes_of(clipboard::current_file()), exported());
+        QCOMPARE(export_runs::file_bytes(clipboard::current_file()), exported());
 
         // Another stretch has pictures of its own.
         w->timeline->set_out(60);
         QVERIFY(built());
         QVERIFY(ahead().whole_pictures(w->cut().job()) != kept);
-        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), exported());
     }
 
     // Where the cores are few, the readout's sample would only hold the build back: it waits for the exact size.
@@ -315,7 +310,7 @@ private slots:
         QVERIFY(!w->export_thread);  // no encode: the copy is on the clipboard now
         const QString named = clipboard::current_file();
         QCOMPARE(QFileInfo(named).fileName(), encoder::suggest_name(clip, w->st));
-        QCOMPARE(bytes_of(named), exported());
+        QCOMPARE(export_runs::file_bytes(named), exported());
     }
 
     void copy_during_the_build_waits_for_it_and_copies_once_data()
@@ -346,8 +341,8 @@ private slots:
         QVERIFY(!running->is_cancelled());
         QVERIFY(w->_preview_fresh());
         QCOMPARE(named_copies(), 1);
-        QCOMPARE(bytes_of(clipboard::current_file()), bytes_of(w->_preview_path));
-        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(export_runs::file_bytes(clipboard::current_file()), export_runs::file_bytes(w->_preview_path));
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), exported());
         QTest::qWait(2 * AheadBuild::REST_MS);
         QVERIFY(!ahead().running());  // built once
     }
@@ -381,7 +376,7 @@ private slots:
         QVERIFY(!running->is_paused());
         QVERIFY(built());
         QCOMPARE(done.count(), 1);  // that very build ended it: nothing started over
-        QCOMPARE(bytes_of(w->_preview_path), exported());
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), exported());
     }
 
     void a_change_while_the_build_is_held_leaves_nothing()
@@ -409,7 +404,7 @@ private slots:
         if (w->export_thread)
             QCOMPARE(w->export_thread, running);  // unless the build ended while the dialog was up
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target) && !w->export_thread, BUILD_MS);
-        QCOMPARE(bytes_of(target), bytes_of(w->_preview_path));
+        QCOMPARE(export_runs::file_bytes(target), export_runs::file_bytes(w->_preview_path));
         QVERIFY(w->_preview_fresh());
     }
 
@@ -423,7 +418,7 @@ private slots:
         QVERIFY(running->is_cancelled());
         QVERIFY(w->export_thread && w->export_thread != running);
         QTRY_VERIFY_WITH_TIMEOUT(!w->export_thread, BUILD_MS);
-        QCOMPARE(bytes_of(clipboard::current_file()), exported());
+        QCOMPARE(export_runs::file_bytes(clipboard::current_file()), exported());
     }
 
     void nothing_is_built_ahead_while_it_is_off_or_away_data()

@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 #include "presentation/i18n.h"
 #include "support/clips.h"
+#include "support/export_runs.h"
 #include "support/gif_reader.h"
 #include "support/spawn.h"
 #include "ui/formats.h"
@@ -35,12 +36,6 @@ using app::MainWindow;
 namespace {
 
 constexpr int BUILD_MS = 30000;
-
-QByteArray bytes_of(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString plain(const QString& rich)
 {
@@ -139,7 +134,7 @@ private slots:
         QCOMPARE(QFileInfo(named).fileName(), encoder::suggest_name(small, w->st));
         QCOMPARE(w->_clipboard_file, named);
         QCOMPARE(toast(), QStringLiteral("GIF copied, paste it anywhere now"));
-        QCOMPARE(bytes_of(named), bytes_of(w->_preview_path));
+        QCOMPARE(export_runs::file_bytes(named), export_runs::file_bytes(w->_preview_path));
         const gif_reader::Gif gif = gif_reader::read(named);
         QCOMPARE(gif.frames.size(), 25);
         QCOMPARE(gif.frames[0].size(), QSize(320, 180));
@@ -150,14 +145,14 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("Bản xuất cuối.gif"));
         QVERIFY(export_to(target));
         QVERIFY(!w->export_thread);  // no encode: the cached GIF was put in place at once
-        QCOMPARE(bytes_of(target), bytes_of(named));
+        QCOMPARE(export_runs::file_bytes(target), export_runs::file_bytes(named));
         QVERIFY(toast().startsWith(QStringLiteral("GIF exported · ")));
         QCOMPARE(settings::out_dir(), dir.path());
 
         // A second copy reuses the preview too and makes a second named file.
         const QString again = copied();
         QVERIFY(again != named);
-        QCOMPARE(bytes_of(again), bytes_of(named));
+        QCOMPARE(export_runs::file_bytes(again), export_runs::file_bytes(named));
     }
 
     void any_change_makes_the_preview_stale_data()
@@ -270,7 +265,7 @@ private slots:
         QVERIFY(!named.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(old.use_count() == 2, BUILD_MS);  // this test and the list hold it, its thread ended
         QVERIFY(w->_preview_fresh());
-        QCOMPARE(bytes_of(w->_preview_path), bytes_of(named));
+        QCOMPARE(export_runs::file_bytes(w->_preview_path), export_runs::file_bytes(named));
         QCOMPARE(gif_reader::read(w->_preview_path).frames.size(), 25);
     }
 
@@ -321,7 +316,7 @@ private slots:
         copied();
         QVERIFY(export_to(dir.filePath(typed)));
         QVERIFY(QFile::exists(dir.filePath(written)));
-        QCOMPARE(bytes_of(dir.filePath(written)), bytes_of(w->_preview_path));
+        QCOMPARE(export_runs::file_bytes(dir.filePath(written)), export_runs::file_bytes(w->_preview_path));
     }
 
     void export_proposes_a_free_name_and_cancel_does_nothing()
@@ -334,7 +329,7 @@ private slots:
         QVERIFY(proposed);
         QCOMPARE(*proposed, dir.filePath(QString(name).replace(QStringLiteral(".gif"), QStringLiteral("_2.gif"))));
         QVERIFY(!w->export_thread);
-        QCOMPARE(bytes_of(dir.filePath(name)), QByteArray("old"));
+        QCOMPARE(export_runs::file_bytes(dir.filePath(name)), QByteArray("old"));
         settings::set(QStringLiteral("gif_dir"), QString());
     }
 
@@ -405,7 +400,7 @@ private slots:
         if (!reason.isEmpty())
             QVERIFY2(text.endsWith(reason.arg(target)), qPrintable(text));
         QVERIFY(idle());
-        QCOMPARE(bytes_of(target), QByteArray("old file"));
+        QCOMPARE(export_runs::file_bytes(target), QByteArray("old file"));
         QCOMPARE(QDir(disk.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.gif")});
     }
 
